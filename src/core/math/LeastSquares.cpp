@@ -1,0 +1,72 @@
+#include "core/math/LeastSquares.h"
+
+namespace AztecCore::Math {
+
+namespace {
+
+// Sums wrap instead of overflowing; only absurd inputs can get there.
+void accumulate(std::int64_t& sum, std::int64_t value) {
+    sum = static_cast<std::int64_t>(static_cast<std::uint64_t>(sum) +
+                                    static_cast<std::uint64_t>(value));
+}
+
+// p·q − r·s, exact in 64 bits where it fits; beyond that the widest floating
+// type keeps the fit meaningful.
+double productDifference(std::int64_t p, std::int64_t q, std::int64_t r, std::int64_t s) {
+    std::int64_t left = 0;
+    std::int64_t right = 0;
+    std::int64_t difference = 0;
+    if (!__builtin_mul_overflow(p, q, &left) && !__builtin_mul_overflow(r, s, &right) &&
+        !__builtin_sub_overflow(left, right, &difference))
+        return static_cast<double>(difference);
+    const long double wide = static_cast<long double>(p) * static_cast<long double>(q) -
+                             static_cast<long double>(r) * static_cast<long double>(s);
+    return static_cast<double>(wide);
+}
+
+}  // namespace
+
+void LeastSquares::addPoint(int x, int y) {
+    const std::int64_t wideX = x;
+    const std::int64_t wideY = y;
+    accumulate(sumXY, wideX * wideY);
+    accumulate(sumX, wideX);
+    accumulate(sumY, wideY);
+    accumulate(sumXX, wideX * wideX);
+    accumulate(sumYY, wideY * wideY);
+    accumulate(count, 1);
+}
+
+double LeastSquares::getA() const {
+    return productDifference(count, sumXY, sumX, sumY) /
+           productDifference(count, sumXX, sumX, sumX);
+}
+
+double LeastSquares::getB() const {
+    return productDifference(sumY, sumXX, sumX, sumXY) /
+           productDifference(count, sumXX, sumX, sumX);
+}
+
+double LeastSquares::getAv() const {
+    return productDifference(count, sumXY, sumX, sumY) /
+           productDifference(count, sumYY, sumY, sumY);
+}
+
+double LeastSquares::getBv() const {
+    return productDifference(sumX, sumYY, sumY, sumXY) /
+           productDifference(count, sumYY, sumY, sumY);
+}
+
+std::unique_ptr<StraightLine> LeastSquares::getLine() const {
+    const double b = getB();
+    const double aPlusB = getA() + getB();
+    return std::make_unique<StraightLine>(PointF(0.0, b), PointF(1.0, aPlusB));
+}
+
+std::unique_ptr<StraightLine> LeastSquares::getLinev() const {
+    const double bv = getBv();
+    const double avPlusBv = getAv() + getBv();
+    return std::make_unique<StraightLine>(PointF(bv, 0.0), PointF(avPlusBv, 1.0));
+}
+
+}  // namespace AztecCore::Math

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/math/StraightLine.h"
+
+namespace AztecCore::Math {
+
+// Running sums for a least-squares line fit through integer points.
+class LeastSquares {
+public:
+    LeastSquares() = default;
+
+    void addPoint(int x, int y);
+
+    // Fit y = A·x + B.
+    double getA() const;
+    double getB() const;
+    // Fit x = Av·y + Bv, for lines closer to vertical.
+    double getAv() const;
+    double getBv() const;
+
+    // The line through (0, B) and (1, A + B).
+    std::unique_ptr<StraightLine> getLine() const;
+    // The line through (Bv, 0) and (Av + Bv, 1).
+    std::unique_ptr<StraightLine> getLinev() const;
+
+private:
+    // 64-bit sums: the products of HD-frame coordinates overflow 32 bits
+    // after a few hundred points.
+    std::int64_t sumXY = 0;
+    std::int64_t sumX = 0;
+    std::int64_t sumY = 0;
+    std::int64_t sumXX = 0;
+    std::int64_t sumYY = 0;
+    std::int64_t count = 0;
+};
+
+}  // namespace AztecCore::Math

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "core/math/LeastSquares.h"
+
+namespace AztecCore::Math {
+namespace {
+
+using Points = std::vector<std::pair<int, int>>;
+
+LeastSquares fitOf(const Points& points) {
+    LeastSquares fit;
+    for (const auto& [x, y] : points) fit.addPoint(x, y);
+    return fit;
+}
+
+// The 32-bit accumulation whose results must be kept wherever its sums do
+// not overflow.
+struct Narrow {
+    std::int32_t sumXY = 0, sumX = 0, sumY = 0, sumXX = 0, sumYY = 0, n = 0;
+
+    static void add(std::int32_t& sum, std::uint32_t value) {
+        sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) + value);
+    }
+    explicit Narrow(const Points& points) {
+        for (const auto& [x, y] : points) {
+            const auto ux = static_cast<std::uint32_t>(x);
+            const auto uy = static_cast<std::uint32_t>(y);
+            add(sumXY, ux * uy);
+            add(sumX, ux);
+            add(sumY, uy);
+            add(sumXX, ux * ux);
+            add(sumYY, uy * uy);
+            add(n, 1);
+        }
+    }
+    static double ratio(std::int64_t num, std::int64_t den) {
+        return static_cast<double>(num) / static_cast<double>(den);
+    }
+    double a() const {
+        return ratio(std::int64_t{n} * sumXY - std::int64_t{sumX} * sumY,
+                     std::int64_t{n} * sumXX - std::int64_t{sumX} * sumX);
+    }
+    double b() const {
+        return ratio(std::int64_t{sumY} * sumXX - std::int64_t{sumX} * sumXY,
+                     std::int64_t{n} * sumXX - std::int64_t{sumX} * sumX);
+    }
+    double av() const {
+        return ratio(std::int64_t{n} * sumXY - std::int64_t{sumX} * sumY,
+                     std::int64_t{n} * sumYY - std::int64_t{sumY} * sumY);
+    }
+    double bv() const {
+        return ratio(std::int64_t{sumX} * sumYY - std::int64_t{sumY} * sumXY,
+                     std::int64_t{n} * sumYY - std::int64_t{sumY} * sumY);
+    }
+};
+
+TEST(LeastSquaresTest, ExactLineInX) {
+    const LeastSquares fit = fitOf({{0, 1}, {1, 3}, {2, 5}});
+    EXPECT_EQ(fit.getA(), 2.0);
+    EXPECT_EQ(fit.getB(), 1.0);
+    const auto line = fit.getLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->a, 2.0);
+    EXPECT_EQ(line->b, -1.0);
+    EXPECT_EQ(line->c, 1.0);
+}
+
+TEST(LeastSquaresTest, ExactLineInY) {
+    const LeastSquares fit = fitOf({{1, 0}, {3, 1}, {5, 2}});
+    EXPECT_EQ(fit.getAv(), 2.0);
+    EXPECT_EQ(fit.getBv(), 1.0);
+    const auto line = fit.getLinev();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->a, 1.0);
+    EXPECT_EQ(line->b, -2.0);
+    EXPECT_EQ(line->c, -1.0);
+}
+
+TEST(LeastSquaresTest, SharedXGivesNonFiniteSlope) {
+    const LeastSquares fit = fitOf({{4, 1}, {4, 2}, {4, 7}});
+    EXPECT_FALSE(std::isfinite(fit.getA()));
+    EXPECT_TRUE(std::isnan(fitOf({}).getA()));
+}
+
+TEST(LeastSquaresTest, MatchesThirtyTwoBitSumsWhereTheyDoNotOverflow) {
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> coordinate(-300, 300);
+    for (int trial = 0; trial < 50; ++trial) {
+        Points points;
+        for (int i = 0; i < 40; ++i) points.emplace_back(coordinate(random), coordinate(random));
+        const LeastSquares fit = fitOf(points);
+        const Narrow narrow(points);
+        EXPECT_EQ(fit.getA(), narrow.a());
+        EXPECT_EQ(fit.getB(), narrow.b());
+        EXPECT_EQ(fit.getAv(), narrow.av());
+        EXPECT_EQ(fit.getBv(), narrow.bv());
+    }
+}
+
+// A long side on an HD frame: the sums of squares pass 2^31 and the 32-bit
+// accumulators would wrap into a meaningless fit.
+TEST(LeastSquaresTest, LargeCoordinatesFitCorrectly) {
+    Points shallow;
+    Points steep;
+    for (int x = 1000; x < 4000; ++x) {
+        shallow.emplace_back(x, 700 + (x - 1000) / 4);  // y ≈ x/4 + 450
+        steep.emplace_back(1200 + (x - 1000) / 4, x);   // x ≈ y/4 + 950
+    }
+    const LeastSquares flat = fitOf(shallow);
+    EXPECT_NEAR(flat.getA(), 0.25, 1e-6);
+    EXPECT_NEAR(flat.getB(), 449.625, 1e-2);
+    const auto line = flat.getLine();
+    EXPECT_NEAR(line->a * 3000 + line->b * 1200 + line->c, 0.0, 0.5);
+
+    const LeastSquares upright = fitOf(steep);
+    EXPECT_NEAR(upright.getAv(), 0.25, 1e-6);
+    EXPECT_NEAR(upright.getBv(), 949.625, 1e-2);
+    const auto vertical = upright.getLinev();
+    EXPECT_NEAR(vertical->a * 1700 + vertical->b * 3000 + vertical->c, 0.0, 0.5);
+
+    const Narrow wrapped(shallow);
+    EXPECT_GT(std::abs(wrapped.a() - 0.25), 1e-3) << "the data must overflow 32-bit sums";
+}
+
+// n·sumXX passes 2^63 here: the products fall back to floating point
+// instead of wrapping.
+TEST(LeastSquaresTest, ProductsBeyondSixtyFourBitsStayMeaningful) {
+    LeastSquares fit;
+    for (int i = 0; i < 3000; ++i) {
+        const int x = 2000000 - i * 100;
+        fit.addPoint(x, x / 2 + 7);
+    }
+    EXPECT_NEAR(fit.getA(), 0.5, 1e-9);
+    EXPECT_NEAR(fit.getB(), 7.0, 1e-2);
+}
+
+}  // namespace
+}  // namespace AztecCore::Math
