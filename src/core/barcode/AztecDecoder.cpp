@@ -1,0 +1,505 @@
+#include "core/barcode/AztecDecoder.h"
+
+#include <cstddef>
+#include <exception>
+
+#include "reedsolomon/ArithmeticException.h"
+#include "reedsolomon/GenericGF.h"
+#include "reedsolomon/IllegalArgumentException.h"
+#include "reedsolomon/IllegalSymbolException.h"
+#include "reedsolomon/ReedSolomonDecoder.h"
+#include "reedsolomon/ReedSolomonException.h"
+
+namespace AztecCore {
+namespace Barcode {
+
+using Common::BitCyclicArray;
+using Aztec::ReedSolomon::GenericGF;
+using Aztec::ReedSolomon::ReedSolomonDecoder;
+
+namespace {
+
+// Control codes of the character tables.
+constexpr std::int32_t kLatchUpper = -85;  // 'U'
+constexpr std::int32_t kLatchLower = -76;  // 'L'
+constexpr std::int32_t kLatchMixed = -77;  // 'M'
+constexpr std::int32_t kLatchPunct = -80;  // 'P'
+constexpr std::int32_t kLatchDigit = -68;  // 'D'
+constexpr std::int32_t kShiftUpper = -117; // 'u'
+constexpr std::int32_t kShiftPunct = -112; // 'p'
+constexpr std::int32_t kBinaryShift = -98; // 'b'
+constexpr std::int32_t kFlag = -70;        // 'F'
+constexpr std::int32_t kCrLf = -49;        // '1'
+constexpr std::int32_t kFullStopSpace = -50;
+constexpr std::int32_t kCommaSpace = -51;
+constexpr std::int32_t kColonSpace = -52;
+
+constexpr std::uint8_t kGroupSeparator = 29;
+
+}  // namespace
+
+const std::array<std::int32_t, 32> AztecDecoder::tabU = {
+    kShiftPunct, 32, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78,
+    79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, kLatchLower, kLatchMixed, kLatchDigit, kBinaryShift};
+const std::array<std::int32_t, 32> AztecDecoder::tabL = {
+    kShiftPunct, 32, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110,
+    111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, kShiftUpper, kLatchMixed, kLatchDigit, kBinaryShift};
+const std::array<std::int32_t, 32> AztecDecoder::tabM = {
+    kShiftPunct, 32, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 27,
+    28, 29, 30, 31, 64, 92, 94, 95, 96, 124, 126, 127, kLatchLower, kLatchUpper, kLatchPunct, kBinaryShift};
+const std::array<std::int32_t, 32> AztecDecoder::tabP = {
+    kFlag, 13, kCrLf, kFullStopSpace, kCommaSpace, kColonSpace, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
+    43, 44, 45, 46, 47, 58, 59, 60, 61, 62, 63, 91, 93, 123, 125, kLatchUpper};
+const std::array<std::int32_t, 16> AztecDecoder::tabD = {
+    kShiftPunct, 32, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 44, 46, kLatchUpper, kShiftUpper};
+
+// ---------------------------------------------------------------- bit words
+
+std::vector<int> AztecDecoder::bits2Ints(const BitCyclicArray* bits, int offset, int count, int width) {
+    std::vector<int> words;
+    if (bits == nullptr || count <= 0) return words;
+    words.reserve(static_cast<std::size_t>(count));
+    int position = offset;
+    for (int k = 0; k < count; ++k) words.push_back(extractInt(bits, position, width));
+    return words;
+}
+
+void AztecDecoder::ints2Bits(const std::vector<int>& words, int count, int width, BitCyclicArray* bits) {
+    if (bits == nullptr) return;
+    const int n = count < static_cast<int>(words.size()) ? count : static_cast<int>(words.size());
+    for (int k = 0; k < n; ++k) {
+        const auto word = static_cast<std::uint32_t>(words[static_cast<std::size_t>(k)]);
+        for (int i = 0; i < width; ++i) bits->set(k * width + i, ((word >> (width - 1 - i)) & 1U) != 0);
+    }
+}
+
+int AztecDecoder::extractInt(const BitCyclicArray* bits, int& position, int width) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < width; ++i) {
+        const bool bit = bits != nullptr && bits->get(position + i);
+        value = (value << 1) | (bit ? 1U : 0U);
+    }
+    position += width;
+    return static_cast<int>(value);
+}
+
+// ------------------------------------------------------------- mode message
+
+namespace {
+
+struct Orientation {
+    std::array<int, 4> darkAtCorners;  // top-left, top-right, bottom-right, bottom-left
+    Rotation rotation;
+    bool mirrored;
+};
+
+// The corner with three dark marks is the symbol's top-left; the one with
+// none its bottom-left. Clockwise counts descend for an unmirrored ring and
+// ascend for a mirrored one.
+constexpr std::array<Orientation, 8> kOrientations = {{
+    {{3, 2, 1, 0}, Rot0, false},
+    {{0, 3, 2, 1}, Rot90, false},
+    {{1, 0, 3, 2}, Rot180, false},
+    {{2, 1, 0, 3}, Rot270, false},
+    {{2, 3, 0, 1}, Rot0, true},
+    {{1, 2, 3, 0}, Rot270, true},
+    {{0, 1, 2, 3}, Rot180, true},
+    {{3, 0, 1, 2}, Rot90, true},
+}};
+
+int darkAround(const BitCyclicArray& ring, int k) {
+    return (ring.get(k - 1) ? 1 : 0) + (ring.get(k) ? 1 : 0) + (ring.get(k + 1) ? 1 : 0);
+}
+
+const Orientation* findOrientation(const BitCyclicArray& ring, int sideLength) {
+    std::array<int, 4> counts{};
+    for (int c = 0; c < 4; ++c) counts[static_cast<std::size_t>(c)] = darkAround(ring, c * sideLength);
+    for (const Orientation& orientation : kOrientations)
+        if (orientation.darkAtCorners == counts) return &orientation;
+    return nullptr;
+}
+
+// Copies the message bits of the ring's four sides, starting at ring bit s,
+// into the mode message in its own order. A mirrored ring runs the other way
+// round, so its sides fill the message backwards.
+void extractCompactMessage(const BitCyclicArray& ring, int s, bool mirrored, BitCyclicArray& message) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 7; ++j) {
+            if (mirrored)
+                message.set(-7 * i + j, ring.get(s + 10 * i + 6 - j));
+            else
+                message.set(7 * i + j, ring.get(s + 10 * i + j));
+        }
+}
+
+// Each full-range side holds 2 × 5 message bits around its middle module,
+// which lies on the central reference-grid line.
+void extractFullRangeMessage(const BitCyclicArray& ring, int s, bool mirrored, BitCyclicArray& message) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 5; ++j) {
+            if (mirrored) {
+                message.set(-10 * i + j, ring.get(s + 14 * i + 10 - j));
+                message.set(-10 * i + 5 + j, ring.get(s + 14 * i + 4 - j));
+            } else {
+                message.set(10 * i + j, ring.get(s + 14 * i + j));
+                message.set(10 * i + 5 + j, ring.get(s + 14 * i + 6 + j));
+            }
+        }
+}
+
+}  // namespace
+
+bool AztecDecoder::processBullsEyeData(BarCode* barcode, BitCyclicArray* ring, bool skipOrientation) {
+    if (barcode == nullptr || ring == nullptr || ring->length() < 4) return false;
+    const int q = ring->length() / 4;
+    Rotation rotation = Rot0;
+    bool mirrored = false;
+    if (!skipOrientation) {
+        const Orientation* orientation = findOrientation(*ring, q);
+        if (orientation == nullptr) return false;
+        rotation = orientation->rotation;
+        mirrored = orientation->mirrored;
+    }
+    barcode->rotation = rotation;
+    barcode->mirrored = mirrored;
+    if (barcode->subtype != Compact && barcode->subtype != FullRange) return false;
+
+    const bool compact = barcode->subtype == Compact;
+    const int r = static_cast<int>(rotation);
+    const int s = 2 + q * (mirrored ? (4 - r) % 4 : r);
+    BitCyclicArray message(compact ? 28 : 40);
+    if (compact)
+        extractCompactMessage(*ring, s, mirrored, message);
+    else
+        extractFullRangeMessage(*ring, s, mirrored, message);
+    try {
+        correctAztecMode(&message, compact);
+    } catch (const std::exception&) {
+        return false;
+    }
+    int position = 0;
+    const int layers = extractInt(&message, position, compact ? 2 : 5) + 1;
+    const int dataCodewords = extractInt(&message, position, compact ? 6 : 11) + 1;
+    barcode->setL(layers);
+    barcode->dataCodewords = dataCodewords;
+    return true;
+}
+
+void AztecDecoder::correctAztecMode(BitCyclicArray* bits, bool compact) {
+    if (bits == nullptr || bits->length() == 0) return;
+    const int wordCount = compact ? 7 : 10;
+    std::vector<int> words = bits2Ints(bits, 0, wordCount, 4);
+    ReedSolomonDecoder decoder(&GenericGF::AztecParam);
+    try {
+        decoder.decode(words, compact ? 5 : 6);
+    } catch (const Aztec::ReedSolomon::ReedSolomonException&) {
+        throw;
+    } catch (const std::exception&) {
+        throw std::exception();
+    }
+    ints2Bits(words, wordCount, 4, bits);
+}
+
+// -------------------------------------------------------------- data layers
+
+namespace {
+
+bool isLayerTableRecord(const BarCode& barcode) {
+    const int l = barcode.getL();
+    if (barcode.rotation < Rot0 || barcode.rotation > Rot270) return false;
+    if (barcode.subtype == Compact) {
+        if (l < 1 || l >= static_cast<int>(BarCode::ssCompact.size())) return false;
+        const auto i = static_cast<std::size_t>(l);
+        return barcode.B() == BarCode::cwBitsCompact[i] && barcode.C_w() == BarCode::cwCountCompact[i] &&
+               barcode.SS() == BarCode::ssCompact[i] && barcode.S_b() == BarCode::skipBitsCompact[i];
+    }
+    if (barcode.subtype == FullRange) {
+        if (l < 1 || l >= static_cast<int>(BarCode::ssFull.size())) return false;
+        const auto i = static_cast<std::size_t>(l);
+        return barcode.B() == BarCode::cwBitsFull[i] && barcode.C_w() == BarCode::cwCountFull[i] &&
+               barcode.SS() == BarCode::ssFull[i] && barcode.S_b() == BarCode::skipBitsFull[i];
+    }
+    return false;
+}
+
+bool coversSymbol(const ModuleGrid& grid, int side) {
+    if (grid.size() != static_cast<std::size_t>(side)) return false;
+    for (const std::vector<bool>& column : grid)
+        if (column.size() < static_cast<std::size_t>(side)) return false;
+    return true;
+}
+
+// The module lines of the symbol that carry data or bull's-eye, that is all
+// but the reference-grid lines of a full-range symbol, which lie at multiples
+// of 16 from the centre line.
+std::vector<int> dataLines(int side, bool fullRange) {
+    std::vector<int> lines;
+    lines.reserve(static_cast<std::size_t>(side));
+    for (int x = 0; x < side; ++x)
+        if (!fullRange || ((side / 2 - x) & 15) != 0) lines.push_back(x);
+    return lines;
+}
+
+// The data area seen through index maps: undoes the mirroring and skips the
+// reference-grid lines without copying the grid.
+class DataArea {
+public:
+    DataArea(const ModuleGrid& grid, const BarCode& barcode)
+        : grid_(grid), rows_(dataLines(barcode.SS(), barcode.subtype == FullRange)), columns_(rows_) {
+        if (barcode.mirrored)
+            for (int& column : columns_) column = barcode.SS() - 1 - column;
+    }
+
+    int side() const { return static_cast<int>(rows_.size()); }
+    bool dark(int x, int y) const {
+        return grid_[static_cast<std::size_t>(columns_[static_cast<std::size_t>(x)])]
+                    [static_cast<std::size_t>(rows_[static_cast<std::size_t>(y)])];
+    }
+
+private:
+    const ModuleGrid& grid_;
+    std::vector<int> rows_;
+    std::vector<int> columns_;
+};
+
+// Layer bit p goes to raw bit p. The layers hold S_b bits more than the
+// codewords; the first S_b layer bits belong to no codeword, so they are
+// dropped and the last S_b layer bits wrap onto their raw positions, whatever
+// order the sides are walked in.
+void putLayerBit(BitCyclicArray& raw, int skipBits, int position, bool dark) {
+    if (position >= skipBits) raw.set(position, dark);
+}
+
+// Walks the layers from the outside in, each counter-clockwise in the image
+// from the side that is the symbol's own left side, in pairs of modules
+// (outer first).
+std::unique_ptr<BitCyclicArray> readDataLayers(const DataArea& area, const BarCode& barcode) {
+    const int c = area.side();
+    const int expectedSide = (barcode.subtype == Compact ? 11 : 14) + 4 * barcode.getL();
+    if (c != expectedSide) return nullptr;
+    auto raw = std::make_unique<BitCyclicArray>(barcode.C_b());
+    const int r = static_cast<int>(barcode.rotation);
+    const int skip = barcode.S_b();
+    int base = 0;
+    for (int k = 0; k < barcode.getL(); ++k) {
+        const int a = 2 * k;
+        const int b = c - 1 - 2 * k;
+        const int n = c - 4 * k - 2;
+        for (int side = 0; side < 4; ++side) {
+            const int start = base + 2 * n * ((side + r) % 4);
+            for (int i = 0; i < n; ++i) {
+                bool outer = false;
+                bool inner = false;
+                switch (side) {
+                    case 0: outer = area.dark(a, a + i); inner = area.dark(a + 1, a + i); break;
+                    case 1: outer = area.dark(a + i, b); inner = area.dark(a + i, b - 1); break;
+                    case 2: outer = area.dark(b, b - i); inner = area.dark(b - 1, b - i); break;
+                    default: outer = area.dark(b - i, a); inner = area.dark(b - i, a + 1); break;
+                }
+                putLayerBit(*raw, skip, start + 2 * i, outer);
+                putLayerBit(*raw, skip, start + 2 * i + 1, inner);
+            }
+        }
+        base += 8 * n;
+    }
+    return raw;
+}
+
+GenericGF* dataField(int codewordBits) {
+    switch (codewordBits) {
+        case 6: return &GenericGF::AztecData6;
+        case 8: return &GenericGF::AztecData8;
+        case 10: return &GenericGF::AztecData10;
+        default: return &GenericGF::AztecData12;
+    }
+}
+
+// Every data codeword whose first B - 1 bits are equal carries a stuffed
+// complement bit at its end; a word of B equal bits is no valid data word.
+std::unique_ptr<BitCyclicArray> removeStuffedBits(const std::vector<int>& words, int dataWords, int b,
+                                                  int& dataBits) {
+    auto out = std::make_unique<BitCyclicArray>(dataWords * b);
+    int removed = 0;
+    for (int w = 0; w < dataWords; ++w) {
+        const auto word = static_cast<std::uint32_t>(words[static_cast<std::size_t>(w)]);
+        int previous = 0;
+        int run = 0;
+        for (int i = 0; i < b; ++i) {
+            const int v = static_cast<int>((word >> (b - 1 - i)) & 1U);
+            if (run == b - 1) {
+                if (v == previous) throw Aztec::ReedSolomon::IllegalSymbolException("Illegal series of bits");
+                ++removed;
+                previous = 0;
+                run = 0;
+                continue;
+            }
+            if (v == previous) {
+                ++run;
+            } else {
+                run = 1;
+                previous = v;
+            }
+            out->set(w * b + i - removed, v != 0);
+        }
+    }
+    dataBits = dataWords * b - removed;
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<BitCyclicArray> AztecDecoder::correctAztecData(BitCyclicArray* raw, BarCode* barcode, int& errors) {
+    int dataBits = 0;
+    return correctAztecData(raw, barcode, errors, dataBits);
+}
+
+std::unique_ptr<BitCyclicArray> AztecDecoder::correctAztecData(BitCyclicArray* raw, BarCode* barcode, int& errors,
+                                                               int& dataBits) {
+    if (raw == nullptr || barcode == nullptr) return nullptr;
+    const int c = barcode->C_w();
+    const int d = barcode->dataCodewords;
+    const int b = barcode->B();
+    if (d < 1 || b <= 0) return nullptr;
+    // The stream must hold every codeword; guards against records whose
+    // fields do not belong together.
+    if (b > 16 || c < 0 || static_cast<long long>(c) * b > raw->length()) return nullptr;
+    std::vector<int> words = bits2Ints(raw, barcode->S_b(), c, b);
+    if (static_cast<int>(words.size()) < d) return nullptr;
+    ReedSolomonDecoder decoder(dataField(b));
+    errors = decoder.decode(words, c - d);
+    return removeStuffedBits(words, d, b, dataBits);
+}
+
+std::unique_ptr<std::vector<std::uint8_t>> AztecDecoder::readModules(BarCode* barcode, const ModuleGrid* grid) {
+    if (barcode == nullptr || grid == nullptr) return nullptr;
+    if (!isLayerTableRecord(*barcode) || !coversSymbol(*grid, barcode->SS())) return nullptr;
+    std::unique_ptr<BitCyclicArray> raw = readDataLayers(DataArea(*grid, *barcode), *barcode);
+    if (!raw) return nullptr;
+    try {
+        int dataBits = 0;
+        std::unique_ptr<BitCyclicArray> corrected = correctAztecData(raw.get(), barcode, bugCounter, dataBits);
+        if (!corrected) return nullptr;
+        return translateFromBinaryStream(corrected.get(), dataBits);
+    } catch (const Aztec::ReedSolomon::ReedSolomonException&) {
+        return nullptr;
+    } catch (const Aztec::ReedSolomon::IllegalSymbolException&) {
+        return nullptr;
+    } catch (const Aztec::ReedSolomon::IllegalArgumentException&) {
+        return nullptr;
+    } catch (const Aztec::ReedSolomon::ArithmeticException&) {
+        return nullptr;
+    }
+}
+
+// ------------------------------------------------------- character decoding
+
+namespace {
+
+struct Mode {
+    const std::int32_t* table;
+    int width;
+};
+
+constexpr int kEciFlagsMax = 6;
+constexpr int kInvalidFlag = 7;
+
+class CharacterDecoder {
+public:
+    CharacterDecoder(const BitCyclicArray& stream, int end) : stream_(stream), end_(end) {}
+
+    // False for a stream that cannot be decoded (FLG(7)).
+    bool run(std::vector<std::uint8_t>& out) {
+        Mode current{AztecDecoder::tabU.data(), 5};
+        Mode saved = current;
+        while (remains(current.width)) {
+            const std::int32_t value = current.table[read(current.width)];
+            current = saved;  // ends a one-code shift
+            if (value >= 0) {
+                emit(out, static_cast<std::uint8_t>(value));
+                continue;
+            }
+            switch (value) {
+                case kLatchUpper: current = saved = {AztecDecoder::tabU.data(), 5}; break;
+                case kLatchLower: current = saved = {AztecDecoder::tabL.data(), 5}; break;
+                case kLatchMixed: current = saved = {AztecDecoder::tabM.data(), 5}; break;
+                case kLatchPunct: current = saved = {AztecDecoder::tabP.data(), 5}; break;
+                case kLatchDigit: current = saved = {AztecDecoder::tabD.data(), 4}; break;
+                case kShiftUpper: saved = current; current = {AztecDecoder::tabU.data(), 5}; break;
+                case kShiftPunct: saved = current; current = {AztecDecoder::tabP.data(), 5}; break;
+                case kBinaryShift: copyBinaryBytes(out); break;
+                case kCrLf: emit(out, 13); emit(out, 10); break;
+                case kFullStopSpace: emit(out, 46); emit(out, 32); break;
+                case kCommaSpace: emit(out, 44); emit(out, 32); break;
+                case kColonSpace: emit(out, 58); emit(out, 32); break;
+                case kFlag:
+                    if (!readFlag(out)) return false;
+                    break;
+                default: break;
+            }
+        }
+        return true;
+    }
+
+private:
+    bool remains(int bits) const { return position_ + bits <= end_; }
+    int read(int width) { return AztecDecoder::extractInt(&stream_, position_, width); }
+
+    void emit(std::vector<std::uint8_t>& out, std::uint8_t byte) {
+        out.push_back(byte);
+        started_ = true;
+    }
+
+    void copyBinaryBytes(std::vector<std::uint8_t>& out) {
+        started_ = true;
+        int count = read(5);
+        if (count == 0) count = read(11) + 31;
+        for (int i = 0; i < count && remains(8); ++i) out.push_back(static_cast<std::uint8_t>(read(8)));
+    }
+
+    // FLG(n): n = 0 is FNC1, which marks a GS1 symbol as the message's first
+    // code and separates GS1 fields elsewhere; n = 1 … 6 announce an ECI of n
+    // digits, which changes nothing in the bytes; n = 7 is reserved.
+    bool readFlag(std::vector<std::uint8_t>& out) {
+        if (!remains(3)) {
+            position_ = end_;
+            return true;
+        }
+        const int n = read(3);
+        if (n == kInvalidFlag) return false;
+        if (n == 0) {
+            if (started_) out.push_back(kGroupSeparator);
+        } else if (n <= kEciFlagsMax) {
+            if (!remains(4 * n)) {
+                position_ = end_;
+                return true;
+            }
+            position_ += 4 * n;
+        }
+        started_ = true;
+        return true;
+    }
+
+    const BitCyclicArray& stream_;
+    const int end_;
+    int position_ = 0;
+    bool started_ = false;  // any code other than a latch or shift decoded
+};
+
+}  // namespace
+
+std::unique_ptr<std::vector<std::uint8_t>> AztecDecoder::translateFromBinaryStream(const BitCyclicArray* stream) {
+    return translateFromBinaryStream(stream, stream == nullptr ? 0 : stream->length());
+}
+
+std::unique_ptr<std::vector<std::uint8_t>> AztecDecoder::translateFromBinaryStream(const BitCyclicArray* stream,
+                                                                                 int end) {
+    auto out = std::make_unique<std::vector<std::uint8_t>>();
+    if (stream == nullptr) return out;
+    if (end > stream->length()) end = stream->length();
+    CharacterDecoder decoder(*stream, end);
+    if (!decoder.run(*out)) return nullptr;
+    return out;
+}
+
+}  // namespace Barcode
+}  // namespace AztecCore

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/barcode/BarCode.h"
+#include "core/common/BitCyclicArray.h"
+
+namespace AztecCore {
+namespace Barcode {
+
+// A sampled symbol as columns of modules: grid[x][y], x from the left and y
+// from the top edge as seen in the image, true = dark; neither rotated nor
+// mirrored.
+using ModuleGrid = std::vector<std::vector<bool>>;
+
+// Decoding of Aztec symbols from their sampled modules: the mode-message ring,
+// the data layers with their Reed–Solomon correction and bit stuffing, and the
+// character modes. All operations are class-wide.
+class AztecDecoder {
+public:
+    AztecDecoder() = delete;
+
+    // Reads orientation, mirroring, layer count and data codeword count from
+    // the sampled mode-message ring into the record; false when the ring is
+    // not an acceptable mode message. skipOrientation assumes an upright,
+    // unmirrored ring.
+    static bool processBullsEyeData(BarCode* barcode, Common::BitCyclicArray* ring, bool skipOrientation);
+    // Corrects a 28-bit (compact) or 40-bit (full-range) mode message in place;
+    // throws the Reed–Solomon exceptions when it cannot.
+    static void correctAztecMode(Common::BitCyclicArray* bits, bool compact);
+
+    // count words of width bits from offset on, most significant bit first.
+    static std::vector<int> bits2Ints(const Common::BitCyclicArray* bits, int offset, int count, int width);
+    // Writes words 0 … count - 1 back to bits 0 …, width bits each.
+    static void ints2Bits(const std::vector<int>& words, int count, int width, Common::BitCyclicArray* bits);
+    // The width bits from position on as an unsigned number; advances position.
+    static int extractInt(const Common::BitCyclicArray* bits, int& position, int width);
+
+    // The payload of the symbol that the record describes, read from its
+    // module grid; null when the grid does not fit the record or cannot be
+    // decoded. Stores the number of corrected codewords in bugCounter.
+    static std::unique_ptr<std::vector<std::uint8_t>> readModules(BarCode* barcode, const ModuleGrid* grid);
+    // Corrects the raw codeword stream and removes the stuffed bits; the result
+    // holds dataCodewords·B bits, of which the last (as many as were removed)
+    // are unused. Stores the number of corrected codewords in errors. Throws
+    // ReedSolomonException and IllegalSymbolException; null for an impossible
+    // record.
+    static std::unique_ptr<Common::BitCyclicArray> correctAztecData(Common::BitCyclicArray* raw, BarCode* barcode,
+                                                                    int& errors);
+    // The same, also reporting the number of bits of the stream that carry data.
+    static std::unique_ptr<Common::BitCyclicArray> correctAztecData(Common::BitCyclicArray* raw, BarCode* barcode,
+                                                                    int& errors, int& dataBits);
+    // Payload bytes of a data bit stream that ends at its length.
+    static std::unique_ptr<std::vector<std::uint8_t>> translateFromBinaryStream(const Common::BitCyclicArray* stream);
+    // Payload bytes of the first end bits of a data bit stream; null for an
+    // invalid FLG(7).
+    static std::unique_ptr<std::vector<std::uint8_t>> translateFromBinaryStream(const Common::BitCyclicArray* stream,
+                                                                               int end);
+
+    // Character tables: a value >= 0 is an output byte, a negative one a
+    // control code (minus the ASCII code of a letter: capital = latch,
+    // small = shift for one code; see the .cpp).
+    static const std::array<std::int32_t, 32> tabU;
+    static const std::array<std::int32_t, 32> tabL;
+    static const std::array<std::int32_t, 32> tabM;
+    static const std::array<std::int32_t, 32> tabP;
+    static const std::array<std::int32_t, 16> tabD;
+
+    // Codewords corrected by the latest successful data correction on this thread.
+    static inline thread_local std::int32_t bugCounter = 0;
+};
+
+}  // namespace Barcode
+}  // namespace AztecCore

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/barcode/AztecSubtype.h"
+#include "core/barcode/Rotation.h"
+#include "core/math/PointF.h"
+
+namespace AztecCore {
+namespace Barcode {
+
+// The record of one Aztec symbol under recognition: where it lies in the image
+// (written by the reader) and what its mode message says (written by the
+// decoder), with the per-layer constants of its size.
+class BarCode {
+public:
+    BarCode();
+
+    // Image positions of the reference-grid crossings; [10][10] is the centre,
+    // [10 + i][10 + j] lies 16·i modules along the symbol's x axis and 16·j
+    // along its y axis from it.
+    std::array<std::array<Math::PointF, 20>, 20> referenceGrid;
+    Math::PointF center;
+    // Centres of the corner modules of the bull's-eye's outermost light ring:
+    // top-left, top-right, bottom-right, bottom-left as seen in the image.
+    std::array<Math::PointF, 4> corners;
+    std::array<std::int32_t, 4> bullsEyeBox;  // left, right, top, bottom
+    AztecSubtype subtype;
+    Rotation rotation;
+    bool mirrored;
+    std::int32_t dataCodewords;
+    std::int32_t codewordBits;
+    std::int32_t codewordCount;
+    std::int32_t layers;
+    std::int32_t symbolSize;
+    std::int32_t skipBits;
+
+    int B() const { return codewordBits; }
+    int C_w() const { return codewordCount; }
+    int C_b() const {
+        return wrap32(static_cast<std::uint32_t>(codewordCount) * static_cast<std::uint32_t>(codewordBits));
+    }
+    int K() const {
+        return wrap32(static_cast<std::uint32_t>(codewordCount) - static_cast<std::uint32_t>(dataCodewords));
+    }
+    int SS() const { return symbolSize; }
+    int S_b() const { return skipBits; }
+    int getL() const { return layers; }
+    // Sets the layer count and copies that count's constants from the table of
+    // the record's subtype (compact, or full-range for any other subtype). A
+    // count outside the table sets the constants to 0.
+    void setL(int l);
+    // Reference-grid lines in each direction, the central one included (0 for compact).
+    int refLines() const;
+
+    // Per-layer constants, indexed by the layer count (entry 0 unused).
+    static const std::array<std::int32_t, 5> cwCountCompact;
+    static const std::array<std::int32_t, 5> cwBitsCompact;
+    static const std::array<std::int32_t, 5> ssCompact;
+    static const std::array<std::int32_t, 5> skipBitsCompact;
+    static const std::array<std::int32_t, 33> cwCountFull;
+    static const std::array<std::int32_t, 33> cwBitsFull;
+    static const std::array<std::int32_t, 33> ssFull;
+    static const std::array<std::int32_t, 33> skipBitsFull;
+
+private:
+    // Products and differences of the public fields wrap like 32-bit ints
+    // instead of overflowing.
+    static int wrap32(std::uint32_t v) { return static_cast<std::int32_t>(v); }
+};
+
+}  // namespace Barcode
+}  // namespace AztecCore
