@@ -1,0 +1,1411 @@
+#include "core/barcode/BarCodeReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <numeric>
+
+#include "core/math/Basic.h"
+#include "core/math/LeastSquares.h"
+#include "core/math/LinearAlgebra.h"
+#include "core/math/StraightLine.h"
+
+namespace AztecCore {
+namespace Barcode {
+
+using Image::GrayBuf;
+using Math::PointF;
+using Math::PointI;
+
+namespace {
+
+// Where a non-finite or out-of-range position lands: far outside any image,
+// with room for the small offsets the scans add to it.
+constexpr std::int32_t outsideCoordinate = std::numeric_limits<std::int32_t>::min() / 2;
+
+// Truncation toward zero of an image coordinate. Degenerate mappings produce
+// NaN and infinities; they must read as "outside", never as undefined behaviour.
+std::int32_t toCoordinate(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return outsideCoordinate;
+    return static_cast<std::int32_t>(v);
+}
+
+std::int32_t saturate(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+int clipWide(std::int64_t v, int low, int high) { return Math::Basic::clip(saturate(v), low, high); }
+
+// Clamps a window coordinate into 0 … size - 1.
+int clipToSide(int v, int size) {
+    if (v < 0) return 0;
+    if (v >= size) return size - 1;
+    return v;
+}
+
+bool clipWindow(int& x0, int& y0, int& x1, int& y1, int w, int h) {
+    x0 = clipToSide(x0, w);
+    x1 = clipToSide(x1, w);
+    y0 = clipToSide(y0, h);
+    y1 = clipToSide(y1, h);
+    return x1 >= x0 && y1 >= y0;
+}
+
+std::size_t pixelIndex(std::int64_t x, std::int64_t y, int width) {
+    return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+}
+
+bool insideImage(std::int64_t x, std::int64_t y, int w, int h) { return x >= 0 && y >= 0 && x < w && y < h; }
+
+// Euclidean distance as the point types compute it (power function, exponent 2).
+double distance(std::int64_t dx, std::int64_t dy) {
+    return std::sqrt(std::pow(static_cast<double>(dx), 2.0) + std::pow(static_cast<double>(dy), 2.0));
+}
+
+// Sum of the integers first … first + count - 1.
+std::int64_t seriesSum(std::int64_t first, std::int64_t count) { return (2 * first + count - 1) * count / 2; }
+
+// Largest cut-out the reader hands out; beyond it the geometry is garbage.
+constexpr std::int64_t maxCutOutPixels = std::int64_t{1} << 26;
+
+constexpr std::array<float, 11> ringThresholds = {0.5f, 0.45f, 0.55f, 0.4f, 0.6f, 0.3f,
+                                                  0.7f, 0.2f,  0.8f,  0.1f, 0.9f};
+
+constexpr int phaseLines = 19;       // offsets -1.8 … 1.8 modules in steps of 0.2
+constexpr int phaseSamples = 81;     // 16 modules, 5 samples per module
+constexpr int phasePeriod = 5;
+
+}  // namespace
+
+BarCodeReader::BarCodeReader() : moduleImage(std::make_unique<GrayBuf>()) {}
+
+BarCodeReader::~BarCodeReader() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Frame, candidate and binarisation
+
+void BarCodeReader::setGray(GrayBuf* image) {
+    gray = image ? std::make_shared<GrayBuf>(image) : std::make_shared<GrayBuf>();
+}
+
+std::unique_ptr<std::vector<std::unique_ptr<BarCode>>> BarCodeReader::findBarcodeSimple() {
+    auto list = std::make_unique<std::vector<std::unique_ptr<BarCode>>>();
+    auto record = std::make_unique<BarCode>();
+    if (gray) record->center = PointF(gray->getWidth() / 2.0, gray->getHeight() / 2.0);
+    list->push_back(std::move(record));
+    return list;
+}
+
+void BarCodeReader::doInitialPreprocessing(PointI) {}
+
+void BarCodeReader::calcMonoParamsSimple(const GrayHandle& source, int x0, int y0, int x1, int y1,
+                                         std::uint32_t& low, std::uint32_t& mid, std::uint32_t& high) {
+    if (!source || !source->isValid()) return;
+    const int w = source->getWidth();
+    if (!clipWindow(x0, y0, x1, y1, w, source->getHeight())) return;
+    const std::uint8_t* pixels = source->getChannel()->pixels();
+    std::uint8_t lo = pixels[pixelIndex(x0, y0, w)];
+    std::uint8_t hi = lo;
+    for (int y = y0; y <= y1; ++y) {
+        const std::uint8_t* row = pixels + pixelIndex(0, y, w);
+        for (int x = x0; x <= x1; ++x) {
+            lo = std::min(lo, row[x]);
+            hi = std::max(hi, row[x]);
+        }
+    }
+    const std::uint32_t minimum = lo;
+    const std::uint32_t maximum = hi;
+    mid = (maximum + minimum) >> 1;
+    low = (mid + minimum) >> 1;
+    high = (maximum + low) >> 1;
+}
+
+namespace {
+
+// Level of one grey value: the if-chain 255 / 170 / 85 / 0 on the three thresholds.
+std::uint8_t quantise(std::uint32_t v, std::uint32_t low, std::uint32_t mid, std::uint32_t high) {
+    if (v >= high) return 255;
+    if (v >= mid) return 170;
+    if (v >= low) return 85;
+    return 0;
+}
+
+// A threshold as a byte comparison: v >= t for every byte v. Thresholds above
+// 255 are never reached, 0 always is.
+struct ByteThreshold {
+    std::uint8_t value;
+    std::uint8_t reachable;  // 85 when some byte reaches it, else 0
+};
+
+ByteThreshold byteThreshold(std::uint32_t t) {
+    if (t > 255) return {255, 0};
+    return {static_cast<std::uint8_t>(t), 85};
+}
+
+// With ordered thresholds the level is 85 times the number of thresholds reached,
+// which the compiler turns into byte-parallel comparisons.
+void quantiseOrderedRow(const std::uint8_t* src, std::uint8_t* dst, int count, ByteThreshold low, ByteThreshold mid,
+                        ByteThreshold high) {
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t v = src[i];
+        dst[i] = static_cast<std::uint8_t>((v >= low.value ? low.reachable : 0) +
+                                           (v >= mid.value ? mid.reachable : 0) +
+                                           (v >= high.value ? high.reachable : 0));
+    }
+}
+
+void quantiseRowByTable(const std::uint8_t* src, std::uint8_t* dst, int count,
+                        const std::array<std::uint8_t, 256>& table) {
+    for (int i = 0; i < count; ++i) dst[i] = table[src[i]];
+}
+
+}  // namespace
+
+void BarCodeReader::calcMono(const GrayHandle& source, int x0, int y0, int x1, int y1, std::uint32_t low,
+                             std::uint32_t mid, std::uint32_t high) {
+    ensureMono();
+    if (!source) return;
+    const int w = source->getWidth();
+    const int h = source->getHeight();
+    if (mono->getWidth() != w || mono->getHeight() != h) mono->setSize(w, h);
+    if (!source->isValid()) return;
+    if (!clipWindow(x0, y0, x1, y1, w, h)) return;
+    const int count = x1 - x0;
+    if (count <= 0) return;
+    const std::uint8_t* src = source->getChannel()->pixels();
+    std::uint8_t* dst = mono->getChannel()->pixels();
+    const bool ordered = low <= mid && mid <= high;
+    std::array<std::uint8_t, 256> table{};
+    if (!ordered)
+        for (std::uint32_t v = 0; v < 256; ++v) table[v] = quantise(v, low, mid, high);
+    for (int y = y0; y < y1; ++y) {
+        const std::size_t start = pixelIndex(x0, y, w);
+        if (ordered)
+            quantiseOrderedRow(src + start, dst + start, count, byteThreshold(low), byteThreshold(mid),
+                               byteThreshold(high));
+        else
+            quantiseRowByTable(src + start, dst + start, count, table);
+    }
+}
+
+bool BarCodeReader::_isDark(int x, int y) const { return mono && mono->get(x, y) < 128; }
+
+void BarCodeReader::ensureMono() {
+    if (!mono) mono = std::make_shared<GrayBuf>();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Flood fills
+
+void BarCodeReader::setFillWindow(int left, int top, int right, int bottom) {
+    winLeft = left;
+    winTop = top;
+    winRight = right;
+    winBottom = bottom;
+}
+
+void BarCodeReader::setSplitPoint(int x, int y) {
+    splitX = x;
+    splitY = y;
+}
+
+void BarCodeReader::resetFill() {
+    fillSumX = 0;
+    fillSumY = 0;
+    fillCount = 0;
+    clearSeeds();
+}
+
+void BarCodeReader::clearSeeds() {
+    seedX.clear();
+    seedY.clear();
+    seedHead = 0;
+}
+
+void BarCodeReader::pushSeed(std::int64_t x, std::int64_t y) {
+    if (!(winTop < y && y < winBottom && winLeft < x && x < winRight)) return;
+    // A seed outside the image could never be marked as taken and would be
+    // queued again and again by its neighbours.
+    if (!mono || !insideImage(x, y, mono->getWidth(), mono->getHeight())) return;
+    seedX.push_back(static_cast<std::int32_t>(x));
+    seedY.push_back(static_cast<std::int32_t>(y));
+}
+
+void BarCodeReader::floodFillFastAddSeed(int x, int y) { pushSeed(x, y); }
+
+namespace {
+
+constexpr std::uint8_t markValue(bool dark, bool ring) {
+    return static_cast<std::uint8_t>(dark ? BarCodeReader::darkMark
+                                          : (ring ? BarCodeReader::ringMark : BarCodeReader::lightMark));
+}
+
+}  // namespace
+
+template <BarCodeReader::FillKind K>
+bool BarCodeReader::fillableAt(std::int64_t x, std::int64_t y) const {
+    const int w = mono->getWidth();
+    if (!insideImage(x, y, w, mono->getHeight())) return K != FillKind::Dark;  // outside reads light
+    const std::uint8_t v = mono->getChannel()->pixels()[pixelIndex(x, y, w)];
+    return K == FillKind::Dark ? v < 128 : v >= 128;
+}
+
+template <BarCodeReader::FillKind K>
+std::int64_t BarCodeReader::walkLeft(std::int64_t x, std::int64_t y) const {
+    const int w = mono->getWidth();
+    const bool rowInside = y >= 0 && y < mono->getHeight();
+    while (x > winLeft) {
+        if (!rowInside || x < 0 || x >= w) {
+            if (K == FillKind::Dark) break;
+            // Every pixel outside the image reads light: skip the whole stretch.
+            x = (rowInside && x >= w) ? std::max<std::int64_t>(winLeft, w - 1) : winLeft;
+            continue;
+        }
+        if (!fillableAt<K>(x, y)) break;
+        --x;
+    }
+    return x;
+}
+
+void BarCodeReader::noteRingPixel(std::int64_t x, std::int64_t y) {
+    int q;
+    if (x > splitX)
+        q = y <= splitY ? 0 : 1;
+    else
+        q = y > splitY ? 2 : 3;
+    const std::uint32_t dx = static_cast<std::uint32_t>(splitX) - static_cast<std::uint32_t>(x);
+    const std::uint32_t dy = static_cast<std::uint32_t>(splitY) - static_cast<std::uint32_t>(y);
+    const std::int32_t d2 = static_cast<std::int32_t>(dx * dx + dy * dy);
+    if (ringExtremeDist[q] < d2) {
+        ringExtremeDist[q] = d2;
+        ringExtremes[q] = PointI(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    }
+}
+
+template <BarCodeReader::FillKind K>
+void BarCodeReader::spanStep(std::int64_t x, std::int64_t y) {
+    constexpr std::uint8_t mark = markValue(K == FillKind::Dark, K == FillKind::Ring);
+    const int w = mono->getWidth();
+    const int h = mono->getHeight();
+    if (insideImage(x, y, w, h) && mono->getChannel()->pixels()[pixelIndex(x, y, w)] == mark) return;
+    const std::int64_t s = walkLeft<K>(x, y) + 1;
+    if (y >= 0 && y < h && s >= 0 && winRight <= w) {
+        if constexpr (K == FillKind::Ring)
+            spanInImage<K>(s, y);
+        else
+            fastSpan<K>(s, y);
+    } else {
+        spanAnywhere<K>(s, y);
+    }
+}
+
+namespace {
+
+// Byte scans over the binarised image, eight pixels at a time where the byte
+// order allows: a pixel is light when its top bit is set (value >= 128).
+constexpr std::uint64_t topBits = 0x8080808080808080ull;
+
+template <bool Light>
+bool pixelInClass(std::uint8_t v) {
+    return Light ? v >= 128 : v < 128;
+}
+
+// First x in [from, to) whose pixel is (wantInClass) in / out of the class, or to.
+template <bool Light, bool WantInClass>
+std::int64_t scanRow(const std::uint8_t* row, std::int64_t from, std::int64_t to) {
+    std::int64_t x = from;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (; x + 8 <= to; x += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        // Top bit set where the pixel is light.
+        const std::uint64_t light = word & topBits;
+        const std::uint64_t hits = (Light == WantInClass) ? light : (~word & topBits);
+        if (hits != 0) return x + __builtin_ctzll(hits) / 8;
+    }
+#endif
+    for (; x < to; ++x)
+        if (pixelInClass<Light>(row[x]) == WantInClass) return x;
+    return to;
+}
+
+// Positions in [from, to) where a run of class pixels of the row begins (the
+// first position counts when it is in the class).
+template <bool Light>
+void runStarts(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::vector<std::int32_t>& out) {
+    out.clear();
+    std::int64_t x = from;
+    while (x < to) {
+        x = scanRow<Light, true>(row, x, to);
+        if (x >= to) break;
+        out.push_back(static_cast<std::int32_t>(x));
+        x = scanRow<Light, false>(row, x, to);
+    }
+}
+
+}  // namespace
+
+// The dark and light span step on an image row: the span, its marks and sums
+// at once, and one seed for every run of fillable pixels above and below it,
+// queued in the order the pixel-by-pixel walk meets them (above before below).
+template <BarCodeReader::FillKind K>
+void BarCodeReader::fastSpan(std::int64_t s, std::int64_t y) {
+    constexpr bool light = K != FillKind::Dark;
+    constexpr std::uint8_t mark = markValue(K == FillKind::Dark, false);
+    const int w = mono->getWidth();
+    const int h = mono->getHeight();
+    std::uint8_t* row = mono->getChannel()->pixels() + pixelIndex(0, y, w);
+    const std::int64_t end = s < winRight ? scanRow<light, false>(row, s, winRight) : s;
+    const std::int64_t n = end - s;
+    if (n > 0) {
+        std::memset(row + s, mark, static_cast<std::size_t>(n));
+        fillSumX += seriesSum(s, n);
+        fillSumY += y * n;
+        fillCount += n;
+    }
+    // An empty span still looks at the pixels above and below its start.
+    const std::int64_t to = std::max(end, std::min<std::int64_t>(s + 1, w));
+    startsAbove.clear();
+    startsBelow.clear();
+    if (y > 0) runStarts<light>(row - w, s, to, startsAbove);
+    if (y + 1 < h) runStarts<light>(row + w, s, to, startsBelow);
+    std::size_t a = 0;
+    std::size_t b = 0;
+    while (a < startsAbove.size() || b < startsBelow.size()) {
+        if (b == startsBelow.size() || (a < startsAbove.size() && startsAbove[a] <= startsBelow[b]))
+            pushSeed(startsAbove[a++], y - 1);
+        else
+            pushSeed(startsBelow[b++], y + 1);
+    }
+}
+
+// The span lies in an image row and ends inside the image: raw pixel access.
+template <BarCodeReader::FillKind K>
+void BarCodeReader::spanInImage(std::int64_t s, std::int64_t y) {
+    constexpr std::uint8_t mark = markValue(K == FillKind::Dark, K == FillKind::Ring);
+    const int w = mono->getWidth();
+    const int h = mono->getHeight();
+    std::uint8_t* row = mono->getChannel()->pixels() + pixelIndex(0, y, w);
+    const std::uint8_t* above = y > 0 ? row - w : nullptr;
+    const std::uint8_t* below = y + 1 < h ? row + w : nullptr;
+    auto fillable = [](std::uint8_t v) { return K == FillKind::Dark ? v < 128 : v >= 128; };
+    auto neighbourFillable = [&](const std::uint8_t* r, std::int64_t x) {
+        if (r == nullptr || x >= w) return K != FillKind::Dark;
+        return fillable(r[x]);
+    };
+
+    bool aboveOpen = true;
+    bool belowOpen = true;
+    if (neighbourFillable(above, s)) {
+        aboveOpen = false;
+        pushSeed(s, y - 1);
+    }
+    if (neighbourFillable(below, s)) {
+        belowOpen = false;
+        pushSeed(s, y + 1);
+    }
+    for (std::int64_t x = s; x < winRight && fillable(row[x]); ++x) {
+        if constexpr (K == FillKind::Ring) logRingMark(pixelIndex(x, y, w), row[x]);
+        row[x] = mark;
+        fillSumX += x;
+        fillSumY += y;
+        ++fillCount;
+        if constexpr (K == FillKind::Ring) {
+            noteRingPixel(x, y);
+            if (fillCount >= fillLimit) return;
+        }
+        if (neighbourFillable(above, x)) {
+            if (aboveOpen) {
+                aboveOpen = false;
+                pushSeed(x, y - 1);
+            }
+        } else {
+            aboveOpen = true;
+        }
+        if (neighbourFillable(below, x)) {
+            if (belowOpen) {
+                belowOpen = false;
+                pushSeed(x, y + 1);
+            }
+        } else {
+            belowOpen = true;
+        }
+    }
+}
+
+// The general span: parts of it may lie outside the image, where every pixel
+// reads light and no mark sticks.
+template <BarCodeReader::FillKind K>
+void BarCodeReader::spanAnywhere(std::int64_t s, std::int64_t y) {
+    constexpr std::uint8_t mark = markValue(K == FillKind::Dark, K == FillKind::Ring);
+    const int w = mono->getWidth();
+    bool aboveOpen = true;
+    bool belowOpen = true;
+    if (fillableAt<K>(s, y - 1)) {
+        aboveOpen = false;
+        pushSeed(s, y - 1);
+    }
+    if (fillableAt<K>(s, y + 1)) {
+        belowOpen = false;
+        pushSeed(s, y + 1);
+    }
+    std::int64_t x = s;
+    while (x < winRight && fillableAt<K>(x, y)) {
+        if (K == FillKind::Light && (x < 0 || x >= w)) {
+            // A stretch of columns outside the image: light pixels with light
+            // neighbours that take no seed, summed at once.
+            const std::int64_t end = x < 0 ? std::min<std::int64_t>(winRight, 0) : winRight;
+            const std::int64_t n = end - x;
+            fillSumX += seriesSum(x, n);
+            fillSumY += y * n;
+            fillCount += n;
+            aboveOpen = false;
+            belowOpen = false;
+            x = end;
+            continue;
+        }
+        if (insideImage(x, y, w, mono->getHeight())) {
+            std::uint8_t& pixel = mono->getChannel()->pixels()[pixelIndex(x, y, w)];
+            if constexpr (K == FillKind::Ring) logRingMark(pixelIndex(x, y, w), pixel);
+            pixel = mark;
+        }
+        fillSumX += x;
+        fillSumY += y;
+        ++fillCount;
+        if constexpr (K == FillKind::Ring) {
+            noteRingPixel(x, y);
+            if (fillCount >= fillLimit) return;
+        }
+        if (fillableAt<K>(x, y - 1)) {
+            if (aboveOpen) {
+                aboveOpen = false;
+                pushSeed(x, y - 1);
+            }
+        } else {
+            aboveOpen = true;
+        }
+        if (fillableAt<K>(x, y + 1)) {
+            if (belowOpen) {
+                belowOpen = false;
+                pushSeed(x, y + 1);
+            }
+        } else {
+            belowOpen = true;
+        }
+        ++x;
+    }
+}
+
+template <BarCodeReader::FillKind K>
+void BarCodeReader::fillFrom(int x, int y) {
+    ensureMono();
+    if constexpr (K == FillKind::Ring) {
+        ringExtremeDist.fill(0);
+        ringExtremes.fill(PointI(0, 0));
+        ringLog.clear();
+    }
+    spanStep<K>(x, y);
+    while (seedHead < seedX.size()) {
+        if (K == FillKind::Ring && fillCount >= fillLimit) return;  // the rest stays queued
+        const std::int32_t sx = seedX[seedHead];
+        const std::int32_t sy = seedY[seedHead];
+        spanStep<K>(sx, sy);
+        ++seedHead;
+    }
+    clearSeeds();
+}
+
+void BarCodeReader::logRingMark(std::size_t index, std::uint8_t previous) {
+    if (previous != ringMark) ringLog.emplace_back(index, previous);
+}
+
+void BarCodeReader::undoRingMarks(const std::vector<std::pair<std::size_t, std::uint8_t>>& log) {
+    std::uint8_t* pixels = mono->getChannel()->pixels();
+    for (auto it = log.rbegin(); it != log.rend(); ++it) pixels[it->first] = it->second;
+}
+
+void BarCodeReader::redoRingMarks(const std::vector<std::pair<std::size_t, std::uint8_t>>& log) {
+    std::uint8_t* pixels = mono->getChannel()->pixels();
+    for (const auto& entry : log) pixels[entry.first] = ringMark;
+}
+
+void BarCodeReader::floodFillFastDark(int x, int y) { fillFrom<FillKind::Dark>(x, y); }
+void BarCodeReader::floodFillFastLight(int x, int y) { fillFrom<FillKind::Light>(x, y); }
+void BarCodeReader::floodFillFastLightMM(int x, int y) { fillFrom<FillKind::Ring>(x, y); }
+
+void BarCodeReader::floodFillFastDark_inter(int x, int y) {
+    ensureMono();
+    spanStep<FillKind::Dark>(x, y);
+}
+void BarCodeReader::floodFillFastLight_inter(int x, int y) {
+    ensureMono();
+    spanStep<FillKind::Light>(x, y);
+}
+void BarCodeReader::floodFillFastLightMM_inter(int x, int y) {
+    ensureMono();
+    spanStep<FillKind::Ring>(x, y);
+}
+
+int BarCodeReader::labelizeRegions(const GrayHandle& source, int x0, int y0, int x1, int y1,
+                                   const GrayHandle& labelImage) {
+    if (!source || !source->isValid() || !labelImage) return 0;
+    const int w = source->getWidth();
+    const int h = source->getHeight();
+    if (!clipWindow(x0, y0, x1, y1, w, h)) return 0;
+    if (labelImage->getWidth() != w || labelImage->getHeight() != h) labelImage->setSize(w, h);
+    // One entry more than pixels: a checkerboard over the whole image needs w·h labels
+    // and the table is indexed by the label itself.
+    const std::size_t entries = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + 1;
+    if (!labelTable || labelTable->size() < entries) labelTable = std::make_shared<std::vector<std::uint32_t>>(entries);
+    std::vector<std::uint32_t>& table = *labelTable;
+    std::iota(table.begin(), table.end(), 0u);
+    auto dark = [&](int x, int y) { return source->get(x, y) < 128; };
+    auto root = [&](std::uint32_t r) {
+        while (table[r] != r) r = table[r];
+        return r;
+    };
+
+    std::uint32_t next = 1;
+    labelImage->set(x0, y0, next);
+    for (int x = x0 + 1; x <= x1; ++x) {
+        if (dark(x, y0) != dark(x - 1, y0)) ++next;
+        labelImage->set(x, y0, next);
+    }
+    for (int y = y0 + 1; y <= y1; ++y) {
+        std::uint32_t lab = labelImage->get(x0, y - 1);
+        if (dark(x0, y) != dark(x0, y - 1)) lab = ++next;
+        labelImage->set(x0, y, lab);
+        for (int x = x0 + 1; x <= x1; ++x) {
+            const bool here = dark(x, y);
+            const bool sameAsUp = here == dark(x, y - 1);
+            const bool sameAsLeft = here == dark(x - 1, y);
+            const std::uint32_t upLab = labelImage->get(x, y - 1);
+            if (sameAsUp && !sameAsLeft) {
+                lab = upLab;
+            } else if (sameAsUp && lab != upLab) {
+                const std::uint32_t r = root(std::min(lab, upLab));
+                table[std::max(lab, upLab)] = r;
+                lab = r;
+            } else if (!sameAsUp && !sameAsLeft) {
+                lab = ++next;
+            }
+            labelImage->set(x, y, lab);
+        }
+    }
+    for (std::uint32_t m = 0; m <= next; ++m) table[m] = root(m);
+    std::uint32_t count = 0;
+    for (std::uint32_t n = 1; n <= next; ++n) {
+        if (table[n] == n)
+            table[n] = ++count;
+        else
+            table[n] = table[table[n]];
+    }
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) labelImage->set(x, y, table[labelImage->get(x, y)]);
+    return static_cast<int>(count);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bull's-eye centre
+
+PointF BarCodeReader::findSymbolCenter(BarCode*, PointI p) {
+    if (!grayValid()) return PointF(0.0, 0.0);
+    const int w = gray->getWidth();
+    const int h = gray->getHeight();
+    const int r = std::min((w - 1) / 6, (h - 1) / 6);
+    fillSumX = 0;
+    fillSumY = 0;
+    fillCount = 0;
+    winLeft = clipWide(std::int64_t{p.x} - r, 0, w - 1);
+    winTop = clipWide(std::int64_t{p.y} - r, 0, h - 1);
+    winRight = clipWide(std::int64_t{p.x} + r, 0, w - 1);
+    winBottom = clipWide(std::int64_t{p.y} + r, 0, h - 1);
+    clearSeeds();
+
+    std::uint32_t low = 0;
+    std::uint32_t mid = 128;
+    std::uint32_t high = 255;
+    const int q = r / 4;
+    calcMonoParamsSimple(gray, saturate(std::int64_t{p.x} - q), saturate(std::int64_t{p.y} - q),
+                         saturate(std::int64_t{p.x} + q), saturate(std::int64_t{p.y} + q), low, mid, high);
+    calcMono(gray, winLeft, winTop, winRight, winBottom, low, mid, high);
+    try {
+        if (mono->get(p.x, p.y) > 127)
+            floodFillFastLight(p.x, p.y);
+        else
+            floodFillFastDark(p.x, p.y);
+    } catch (const std::exception&) {
+        fillCount = 0;
+    }
+    if (fillCount == 0) return PointF(-1.0, -1.0);
+    return PointF(static_cast<double>(fillSumX) / static_cast<double>(fillCount),
+                  static_cast<double>(fillSumY) / static_cast<double>(fillCount));
+}
+
+PointF BarCodeReader::findSymbolCenter_noff(BarCode*, PointI p) {
+    if (!grayValid()) return PointF(0.0, 0.0);
+    const int w = gray->getWidth();
+    const int h = gray->getHeight();
+    const int r = std::min((w - 1) / 6, (h - 1) / 6);
+    fillSumX = 0;
+    fillSumY = 0;
+    fillCount = 0;
+    winLeft = saturate(std::int64_t{p.x} - r);
+    winTop = saturate(std::int64_t{p.y} - r);
+    winRight = saturate(std::int64_t{p.x} + r);
+    winBottom = saturate(std::int64_t{p.y} + r);
+
+    std::uint32_t low = 0;
+    std::uint32_t mid = 128;
+    std::uint32_t high = 255;
+    const int q = r / 4;
+    calcMonoParamsSimple(gray, saturate(std::int64_t{p.x} - q), saturate(std::int64_t{p.y} - q),
+                         saturate(std::int64_t{p.x} + q), saturate(std::int64_t{p.y} + q), low, mid, high);
+    calcMono(gray, winLeft, winTop, winRight, winBottom, low, mid, high);
+
+    if (!labels) labels = std::make_shared<GrayBuf>();
+    const std::uint32_t label = labels->get(p.x, p.y);
+    fillSumX = 0;
+    fillSumY = 0;
+    fillCount = 0;
+    // The label plane is read through its checked row cursor: a label image smaller
+    // than the window raises std::out_of_range.
+    Image::Channel32* plane = labels->getChannel();
+    for (std::int64_t y = winTop; y <= winBottom; ++y) {
+        plane->selectRow(static_cast<int>(y));
+        for (std::int64_t x = winLeft; x <= winRight; ++x) {
+            if (plane->rowGet(static_cast<int>(x)) != label) continue;
+            fillSumX += x;
+            fillSumY += y;
+            ++fillCount;
+        }
+    }
+    if (fillCount == 0) return PointF(-1.0, -1.0);
+    return PointF(static_cast<double>(fillSumX) / static_cast<double>(fillCount),
+                  static_cast<double>(fillSumY) / static_cast<double>(fillCount));
+}
+
+bool BarCodeReader::readBullsEye(BarCode* barcode, PointI start) {
+    if (barcode == nullptr) return false;
+    barcode->center = findSymbolCenter(barcode, start);
+    if (!grayValid()) return false;
+    ensureMono();
+    // Fills change no pixel's class, so both forms share one scan.
+    const EdgeScan scan = scanEdges(toCoordinate(barcode->center.x), toCoordinate(barcode->center.y));
+    if (locateBullsEye(barcode, true, scan)) {
+        barcode->subtype = FullRange;
+        return readLocatedBullsEye(barcode) || retryAsCompact(barcode, scan);
+    }
+    // The failed full-range fill must not leave ring marks for the compact
+    // fine-tuning to fit: they would skew its sides.
+    undoRingMarks(ringLog);
+    ringLog.clear();
+    const bool found = locateBullsEye(barcode, false, scan);
+    barcode->subtype = Compact;
+    return found && readLocatedBullsEye(barcode);
+}
+
+bool BarCodeReader::readLocatedBullsEye(BarCode* barcode) {
+    finetuneBullsEyeCorners(barcode);
+    calcBullsEyeBB(barcode);
+    for (double scale : {1.0, 1.1, 0.9})
+        if (readBullsEyeData(barcode, scale)) return true;
+    return false;
+}
+
+// The light margin around a small compact symbol can pass for the outer light
+// ring of a full-range bull's-eye. When no full-range mode message is found,
+// the compact form gets its chance; if it fails as well, the record and the
+// binarised image return to the full-range outcome.
+bool BarCodeReader::retryAsCompact(BarCode* barcode, const EdgeScan& scan) {
+    const BarCode fullRangeOutcome = *barcode;
+    const std::vector<std::pair<std::size_t, std::uint8_t>> fullRangeMarks = ringLog;
+    undoRingMarks(fullRangeMarks);
+    ringLog.clear();
+    if (locateBullsEye(barcode, false, scan)) {
+        barcode->subtype = Compact;
+        if (readLocatedBullsEye(barcode)) return true;
+    }
+    undoRingMarks(ringLog);
+    ringLog.clear();
+    redoRingMarks(fullRangeMarks);
+    ringLog = fullRangeMarks;
+    *barcode = fullRangeOutcome;
+    return false;
+}
+
+std::array<PointI, 25> BarCodeReader::cameraStartPoints(PointI c) {
+    constexpr int step = 24;
+    std::array<PointI, 25> points;
+    std::size_t k = 0;
+    auto add = [&](int dx, int dy) {
+        points[k++] = PointI(saturate(std::int64_t{c.x} + step * dx), saturate(std::int64_t{c.y} + step * dy));
+    };
+    add(0, 0);
+    for (int i = 1; i <= 2; ++i) {
+        for (int dx = -i; dx <= i - 1; ++dx) add(dx, -i);     // top side, left to right
+        for (int dx = i; dx >= -i + 1; --dx) add(dx, i);      // bottom side, right to left
+        for (int dy = -i + 1; dy <= i; ++dy) add(-i, dy);     // left side, downwards
+        for (int dy = i - 1; dy >= -i; --dy) add(i, dy);      // right side, upwards
+    }
+    return points;
+}
+
+bool BarCodeReader::readBullsEye(BarCode* barcode) {
+    if (barcode == nullptr || !grayValid()) return false;
+    const PointI centre(gray->getWidth() / 2, gray->getHeight() / 2);
+    for (const PointI& start : cameraStartPoints(centre))
+        if (readBullsEye(barcode, start)) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bull's-eye corners
+
+// Beyond the image every pixel reads light, so the scans start where the image
+// begins: no change can happen between two outside pixels.
+BarCodeReader::EdgeScan BarCodeReader::scanEdges(std::int64_t cx, std::int64_t cy) const {
+    EdgeScan scan;
+    scan.cx = cx;
+    scan.cy = cy;
+    for (auto& direction : scan.changes) direction.fill(-1);
+    const int w = mono->getWidth();
+    const int h = mono->getHeight();
+    const std::uint8_t* pixels = mono->getChannel()->pixels();
+    auto record = [](std::array<std::int64_t, 6>& found, int& count, std::int64_t at) {
+        found[static_cast<std::size_t>(count++)] = at;
+        return count == 6;
+    };
+    if (cy >= 0 && cy < h) {
+        const std::uint8_t* row = pixels + pixelIndex(0, cy, w);
+        auto dark = [&](std::int64_t x) { return x >= 0 && x < w && row[x] < 128; };
+        int count = 0;
+        for (std::int64_t x = std::min<std::int64_t>(cx - 1, w - 1); x > 0; --x)
+            if (dark(x) != dark(x + 1) && record(scan.changes[0], count, x)) break;
+        count = 0;
+        for (std::int64_t x = std::max<std::int64_t>(cx + 1, 0); x <= w - 1; ++x)
+            if (dark(x) != dark(x - 1) && record(scan.changes[1], count, x)) break;
+    }
+    if (cx >= 0 && cx < w) {
+        const std::uint8_t* column = pixels + cx;
+        auto dark = [&](std::int64_t y) { return y >= 0 && y < h && column[pixelIndex(0, y, w)] < 128; };
+        int count = 0;
+        for (std::int64_t y = std::min<std::int64_t>(cy - 1, h - 1); y > 0; --y)
+            if (dark(y) != dark(y + 1) && record(scan.changes[2], count, y)) break;
+        count = 0;
+        for (std::int64_t y = std::max<std::int64_t>(cy + 1, 0); y <= h - 1; ++y)
+            if (dark(y) != dark(y - 1) && record(scan.changes[3], count, y)) break;
+    }
+    return scan;
+}
+
+bool BarCodeReader::findBullsEyeCorners(BarCode* barcode, bool fullRange) {
+    if (barcode == nullptr) return false;
+    ensureMono();
+    return locateBullsEye(barcode, fullRange,
+                          scanEdges(toCoordinate(barcode->center.x), toCoordinate(barcode->center.y)));
+}
+
+bool BarCodeReader::locateBullsEye(BarCode* barcode, bool fullRange, const EdgeScan& scan) {
+    for (PointF& corner : barcode->corners) corner = PointF(-1.0, -1.0);
+    const int w = mono->getWidth();
+    const int h = mono->getHeight();
+    const std::size_t wanted = fullRange ? 5 : 3;  // the sixth or the fourth change
+    const std::int64_t cx = scan.cx;
+    const std::int64_t cy = scan.cy;
+    auto dark = [&](std::int64_t x, std::int64_t y) {
+        return insideImage(x, y, w, h) && mono->getChannel()->pixels()[pixelIndex(x, y, w)] < 128;
+    };
+    auto bound = [&](int direction, std::int64_t fallback) {
+        const std::int64_t at = scan.changes[static_cast<std::size_t>(direction)][wanted];
+        return at >= 0 ? at : fallback;
+    };
+    const std::int64_t left = bound(0, 0);
+    const std::int64_t right = bound(1, w - 1);
+    const std::int64_t top = bound(2, 0);
+    const std::int64_t bottom = bound(3, h - 1);
+
+    if (bottom == top) return false;  // the aspect would be infinite or undefined
+    const double aspect = static_cast<double>(right - left) / static_cast<double>(bottom - top);
+    if (!(aspect >= 0.5 && aspect <= 2.0)) return false;
+
+    const double vertical = static_cast<double>(2 * cy - top - bottom);
+    const double horizontal = static_cast<double>(2 * cx - left - right);
+    const std::int64_t ex = vertical * vertical < horizontal * horizontal ? cx : left;
+    const std::int64_t ey = vertical * vertical < horizontal * horizontal ? top : cy;
+    const double f = fullRange ? 0.9090909090909091 : 0.8571428571428571;
+    const std::int64_t gx = cx - static_cast<std::int64_t>(static_cast<double>(cx - ex) * f);
+    const std::int64_t gy = cy - static_cast<std::int64_t>(static_cast<double>(cy - ey) * f);
+    if (dark(gx, gy)) return false;
+
+    const std::int64_t radius = toCoordinate(1.5 * distance(cx - gx, cy - gy));
+    fillSumX = 0;
+    fillSumY = 0;
+    fillCount = 0;
+    splitX = static_cast<std::int32_t>(cx);
+    splitY = static_cast<std::int32_t>(cy);
+    winLeft = clipWide(cx - radius, 0, w);
+    winTop = clipWide(cy - radius, 0, h);
+    winRight = clipWide(cx + radius, 0, w);
+    winBottom = clipWide(cy + radius, 0, h);
+    fillLimit = saturate((std::int64_t{winRight} - winLeft) * (std::int64_t{winBottom} - winTop));
+    clearSeeds();
+    try {
+        floodFillFastLightMM(static_cast<int>(gx), static_cast<int>(gy));
+    } catch (const std::exception&) {
+        fillCount = 0;
+    }
+    if (fillCount == 0) return false;
+
+    const PointF centroid(static_cast<double>(fillSumX) / static_cast<double>(fillCount),
+                          static_cast<double>(fillSumY) / static_cast<double>(fillCount));
+    if (centroid.dist(PointF(static_cast<double>(cx), static_cast<double>(cy))) >
+        static_cast<double>(right - left) / 5.0)
+        return false;
+
+    const std::array<PointI, 4>& p = ringExtremes;
+    const double sides[4] = {p[0].dist(p[1]), p[1].dist(p[2]), p[2].dist(p[3]), p[3].dist(p[0])};
+    const double longest = *std::max_element(sides, sides + 4);
+    const double shortest = *std::min_element(sides, sides + 4);
+    if (longest <= 1e-6 || shortest / longest < 0.5) return false;
+    const double diagonal2 = p[1].dist(p[3]);
+    if (diagonal2 <= 1e-6) return false;
+    const double diagonals = p[0].dist(p[2]) / diagonal2;
+    if (!(diagonals >= 0.5 && diagonals <= 2.0)) return false;
+
+    barcode->corners[0] = PointF(p[3].x, p[3].y);
+    barcode->corners[1] = PointF(p[0].x, p[0].y);
+    barcode->corners[2] = PointF(p[1].x, p[1].y);
+    barcode->corners[3] = PointF(p[2].x, p[2].y);
+    return true;
+}
+
+void BarCodeReader::finetuneBullsEyeCorners(BarCode* barcode) {
+    if (barcode == nullptr) return;
+    ensureMono();
+    PointF& tl = barcode->corners[0];
+    PointF& tr = barcode->corners[1];
+    PointF& br = barcode->corners[2];
+    PointF& bl = barcode->corners[3];
+    const Math::StraightLine diagonalA(tl, br);
+    const Math::StraightLine diagonalB(bl, tr);
+    Math::LeastSquares bottom, left, right, top;
+
+    const int w = mono->getWidth();
+    const int h = mono->getHeight();
+    const int x0 = std::max(winLeft, 0);
+    const int x1 = std::min(winRight, w - 1);
+    const int y0 = std::max(winTop, 0);
+    const int y1 = std::min(winBottom, h - 1);
+    const std::uint8_t* pixels = mono->getChannel()->pixels();
+    for (int y = y0; y <= y1; ++y) {
+        const std::uint8_t* row = pixels + pixelIndex(0, y, w);
+        for (int x = x0; x <= x1; ++x) {
+            if (row[x] != ringMark) continue;
+            const PointF point(x, y);
+            const int sideA = Math::LinearAlgebra::sideOfLine(diagonalA, point);
+            const int sideB = Math::LinearAlgebra::sideOfLine(diagonalB, point);
+            if (sideA < 0)
+                (sideB < 0 ? bottom : left).addPoint(x, y);
+            else
+                (sideB < 0 ? right : top).addPoint(x, y);
+        }
+    }
+
+    auto fit = [](const Math::LeastSquares& side, PointF from, PointF to) {
+        const bool steep = std::fabs(from.y - to.y) > std::fabs(from.x - to.x);
+        return steep ? side.getLinev() : side.getLine();
+    };
+    const auto bottomLine = fit(bottom, bl, br);
+    const auto leftLine = fit(left, tl, bl);
+    const auto rightLine = fit(right, tr, br);
+    const auto topLine = fit(top, tl, tr);
+    Math::StraightLine::intersect(*bottomLine, *leftLine, bl);
+    Math::StraightLine::intersect(*bottomLine, *rightLine, br);
+    Math::StraightLine::intersect(*topLine, *leftLine, tl);
+    Math::StraightLine::intersect(*topLine, *rightLine, tr);
+}
+
+void BarCodeReader::calcBullsEyeBB(BarCode* barcode) {
+    if (barcode == nullptr) return;
+    const std::array<PointF, 4>& c = barcode->corners;
+    const std::int64_t left = toCoordinate(std::min(c[0].x, c[3].x));
+    const std::int64_t right = toCoordinate(std::max(c[1].x, c[2].x));
+    const std::int64_t top = toCoordinate(std::min(c[0].y, c[1].y));
+    const std::int64_t bottom = toCoordinate(std::max(c[3].y, c[2].y));
+    const float mx = static_cast<float>(right - left) / 11.0f;
+    const float my = static_cast<float>(bottom - top) / 11.0f;
+    barcode->bullsEyeBox[0] = toCoordinate(static_cast<double>(left) - 4.0 * static_cast<double>(mx));
+    barcode->bullsEyeBox[1] = toCoordinate(static_cast<double>(right) + 4.0 * static_cast<double>(mx));
+    barcode->bullsEyeBox[2] = toCoordinate(static_cast<double>(top) - 4.0 * static_cast<double>(my));
+    barcode->bullsEyeBox[3] = toCoordinate(static_cast<double>(bottom) + 4.0 * static_cast<double>(my));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sampling
+
+void BarCodeReader::setTransform(PointF p1, PointF p2, PointF p3, PointF p4, PointF q1, PointF q2, PointF q3,
+                                 PointF q4) {
+    transformation = Math::LinearAlgebra::calc4PointsTransformation(p1, p2, p3, p4, q1, q2, q3, q4);
+}
+
+namespace {
+
+// The current mapping and frame, held in locals so that the sampling loops keep
+// them in registers. The mapping is written out as Transformation::transform
+// computes it, operation for operation.
+class Sampler {
+public:
+    Sampler(const Math::Transformation& t, const GrayBuf* frame) : t(t), frame(frame) {}
+
+    std::uint32_t operator()(double u, double v) const {
+        const double x = (t.c0 * u + t.c1 * v + t.c2) / (t.c6 * u + t.c7 * v + 1.0);
+        const double y = (t.c3 * u + t.c4 * v + t.c5) / (t.c6 * u + t.c7 * v + 1.0);
+        return frame != nullptr ? frame->get(toCoordinate(x), toCoordinate(y)) : GrayBuf::outsideValue;
+    }
+
+private:
+    const Math::Transformation t;
+    const GrayBuf* frame;
+};
+
+}  // namespace
+
+std::uint32_t BarCodeReader::getPixel(double u, double v) {
+    samplePoint = PointF(u, v);
+    transformation.transform(&samplePoint, &sampleImagePoint);
+    if (!gray) return GrayBuf::outsideValue;
+    return gray->get(toCoordinate(sampleImagePoint.x), toCoordinate(sampleImagePoint.y));
+}
+
+std::uint32_t BarCodeReader::moduleMean(double u, double v, double offset) {
+    const Sampler sample(transformation, gray.get());
+    std::uint32_t sum = sample(u, v);
+    sum += sample(u - offset, v);
+    sum += sample(u + offset, v);
+    sum += sample(u, v - offset);
+    sum += getPixel(u, v + offset);  // the last sample stays in the scratch points
+    return sum / 5;
+}
+
+std::uint32_t BarCodeReader::getModule(double u, double v) { return moduleMean(u, v, 0.25); }
+
+std::uint32_t BarCodeReader::getModuleCompact(double u, double v) { return moduleMean(u, v, 0.1); }
+
+bool BarCodeReader::readBullsEyeData(BarCode* barcode, double scale) {
+    if (barcode == nullptr) return false;
+    int n;
+    int h;
+    int k;
+    if (barcode->subtype == Compact) {
+        n = 10;
+        h = 5;
+        k = 3;
+    } else if (barcode->subtype == FullRange) {
+        n = 14;
+        h = 7;
+        k = 5;
+    } else {
+        return false;
+    }
+    const double dk = k;
+    const std::array<PointF, 4>& c = barcode->corners;
+    setTransform(PointF(-dk, -dk), PointF(dk, -dk), PointF(dk, dk), PointF(-dk, dk), c[0], c[1], c[2], c[3]);
+
+    std::vector<std::uint32_t>& samples = ringSamples;
+    samples.resize(static_cast<std::size_t>(4 * n));
+    const double far = h * scale;
+    std::size_t at = 0;
+    for (int i = 0; i < n; ++i) samples[at++] = getPixel(static_cast<double>(i - h) * scale, -far);
+    for (int j = 0; j < n; ++j) samples[at++] = getPixel(far, static_cast<double>(j - h) * scale);
+    for (int m = 0; m < n; ++m) samples[at++] = getPixel(static_cast<double>(h - m) * scale, far);
+    for (int l = 0; l < n; ++l) samples[at++] = getPixel(-far, static_cast<double>(h - l) * scale);
+
+    Common::BitCyclicArray bits(4 * n);
+    Common::BitCyclicArray* bitsView = &bits;
+    for (float fraction : ringThresholds) {
+        grayData2RawData(&samples, bitsView, fraction);
+        if (AztecDecoder::processBullsEyeData(barcode, &bits, false)) return true;
+    }
+    return false;
+}
+
+void BarCodeReader::grayData2RawData(const std::vector<std::uint32_t>* samples, Common::BitCyclicArray*& bits,
+                                     float fraction) {
+    if (samples == nullptr || samples->empty() || bits == nullptr) return;
+    const auto [lo, hi] = std::minmax_element(samples->begin(), samples->end());
+    const double f = fraction;
+    const double t = static_cast<double>(*lo) * (1.0 - f) + static_cast<double>(*hi) * f;
+    // t lies between two unsigned samples, so it converts without overflow
+    // (for fractions within 0 … 1; others are clamped).
+    const std::uint32_t threshold =
+        static_cast<std::uint32_t>(std::clamp(t, 0.0, static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
+    for (std::size_t i = 0; i < samples->size(); ++i)
+        bits->set(static_cast<int>(i), (*samples)[i] < threshold);
+}
+
+std::unique_ptr<GrayBuf> BarCodeReader::cutOut(std::int64_t left, std::int64_t top, std::int64_t width,
+                                               std::int64_t height) const {
+    auto image = std::make_unique<GrayBuf>();
+    if (width <= 0 || height <= 0 || width > maxCutOutPixels || height > maxCutOutPixels ||
+        width * height > maxCutOutPixels)
+        return image;
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    image->setSize(w, h);
+    image->clear(255);
+    if (!grayValid()) return image;
+    // Copy the part that overlaps the frame; the rest reads 999999999 and keeps
+    // its low byte 255.
+    const std::int64_t fx0 = std::max<std::int64_t>(left, 0);
+    const std::int64_t fx1 = std::min<std::int64_t>(left + width, gray->getWidth());
+    const std::int64_t fy0 = std::max<std::int64_t>(top, 0);
+    const std::int64_t fy1 = std::min<std::int64_t>(top + height, gray->getHeight());
+    if (fx1 <= fx0 || fy1 <= fy0) return image;
+    const std::uint8_t* src = gray->getChannel()->pixels();
+    std::uint8_t* dst = image->getChannel()->pixels();
+    for (std::int64_t y = fy0; y < fy1; ++y)
+        std::memcpy(dst + pixelIndex(fx0 - left, y - top, w), src + pixelIndex(fx0, y, gray->getWidth()),
+                    static_cast<std::size_t>(fx1 - fx0));
+    return image;
+}
+
+std::unique_ptr<GrayBuf> BarCodeReader::getBullsEyeImage(BarCode* barcode) {
+    if (barcode == nullptr) return std::make_unique<GrayBuf>();
+    const std::array<std::int32_t, 4>& box = barcode->bullsEyeBox;
+    return cutOut(box[0], box[2], std::int64_t{box[1]} - box[0] + 1, std::int64_t{box[3]} - box[2] + 1);
+}
+
+std::unique_ptr<GrayBuf> BarCodeReader::getSymbolImage(BarCode* barcode) {
+    if (barcode == nullptr) return std::make_unique<GrayBuf>();
+    const PointF& tl = barcode->corners[0];
+    const PointF& tr = barcode->corners[1];
+    const PointF& br = barcode->corners[2];
+    const PointF& bl = barcode->corners[3];
+    const double mx = ((br.x - bl.x) + (tr.x - tl.x)) / 2 / 10;
+    const double my = ((br.y - tr.y) + (bl.y - tl.y)) / 2 / 10;
+    const std::int64_t width = toCoordinate(100 * mx);
+    const std::int64_t height = toCoordinate(100 * my);
+    const std::int64_t x0 = toCoordinate(barcode->center.x - 50 * mx);
+    const std::int64_t y0 = toCoordinate(barcode->center.y - 50 * my);
+    return cutOut(x0, y0, width, height);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reference grid
+
+int BarCodeReader::processPhaseFilter2(std::vector<std::int32_t>* samples, int period) {
+    if (samples == nullptr) return -1;
+    std::vector<std::int32_t>& s = *samples;
+    std::int64_t lo = 255;
+    std::int64_t hi = 0;
+    for (std::int32_t v : s) {
+        lo = std::min<std::int64_t>(lo, v);
+        hi = std::max<std::int64_t>(hi, v);
+    }
+    const std::int64_t mid = (lo + hi) / 2;
+    if (hi - mid < 16 || mid - lo < 16) return -1;
+    for (std::int32_t& v : s)
+        v = static_cast<std::int32_t>(static_cast<std::uint32_t>(v) - static_cast<std::uint32_t>(mid));
+    if (period <= 0) return 999999999;
+    const std::size_t n = s.size();
+    const std::size_t p = static_cast<std::size_t>(period);
+    int best = std::numeric_limits<int>::max();
+    for (std::size_t q = 0; q < p; ++q) {
+        int errors = 0;
+        if (q < n) {
+            bool expected = s[q] < 0;
+            for (std::size_t idx = q + p; idx < n; idx += p) {
+                expected = !expected;
+                if ((s[idx] < 0) != expected) ++errors;
+            }
+        }
+        best = std::min(best, errors);
+    }
+    return best;
+}
+
+int BarCodeReader::analizePhaseFilter(std::vector<std::int32_t>* scores, int runLength) {
+    if (scores == nullptr || scores->size() < 2) return 0;
+    std::vector<std::int32_t>& e = *scores;
+    std::int64_t lo = e[0];
+    std::int64_t hi = e[0];
+    for (std::size_t i = 1; i < e.size(); ++i) {
+        if (e[i] < 0) continue;
+        lo = std::min<std::int64_t>(lo, e[i]);
+        hi = std::max<std::int64_t>(hi, e[i]);
+    }
+    const std::int64_t limit = lo + (hi - lo) / 5;
+    for (std::int32_t& v : e) v = (v < 0 || v > limit) ? -1 : saturate(hi - v);
+
+    float bestQuality = 0.0f;
+    int best = 0;
+    auto judge = [&](std::size_t start, std::size_t length, std::int64_t sum) {
+        float r = runLength == 0 ? 0.0f : static_cast<float>(length) / static_cast<float>(runLength);
+        if (r > 1.0f) r = 1.0f / r;
+        const float quality = static_cast<float>(sum) / static_cast<float>(length) * r;
+        if (quality > bestQuality) {
+            bestQuality = quality;
+            best = static_cast<int>(start + length / 2);
+        }
+    };
+    std::size_t start = 0;
+    std::size_t length = 0;
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        if (e[i] >= 0) {
+            if (length == 0) start = i;
+            ++length;
+            sum += e[i];
+        } else if (length > 0) {
+            judge(start, length, sum);
+            length = 0;
+            sum = 0;
+        }
+    }
+    if (length > 0) judge(start, length, sum);
+    return best;
+}
+
+// 81 samples along a line through the current mapping: (u0 + e/5, v0) when it
+// runs along u, else (u0, v0 + e/5), for e = -40 … 40.
+void BarCodeReader::sampleLine(double u0, double v0, bool alongU, std::vector<std::int32_t>& out) {
+    out.resize(phaseSamples);
+    const Sampler sample(transformation, gray.get());
+    std::int32_t* line = out.data();
+    if (alongU) {
+        for (int e = -40; e <= 40; ++e) line[e + 40] = static_cast<std::int32_t>(sample(u0 + e / 5.0, v0));
+    } else {
+        for (int e = -40; e <= 40; ++e) line[e + 40] = static_cast<std::int32_t>(sample(u0, v0 + e / 5.0));
+    }
+}
+
+double BarCodeReader::phaseFilter(int u, int v, bool vertical) {
+    phaseErrors.resize(phaseLines);
+    for (int d = -9; d <= 9; ++d) {
+        const double offset = d / 5.0;
+        if (vertical)
+            sampleLine(u + offset, v, false, phaseLine);
+        else
+            sampleLine(u, v + offset, true, phaseLine);
+        phaseErrors[static_cast<std::size_t>(d + 9)] = processPhaseFilter2(&phaseLine, phasePeriod);
+    }
+    // The scratch points hold the last sample, as single-pixel sampling leaves them.
+    samplePoint = vertical ? PointF(u + 9 / 5.0, v + 40 / 5.0) : PointF(u + 40 / 5.0, v + 9 / 5.0);
+    transformation.transform(&samplePoint, &sampleImagePoint);
+    const int best = analizePhaseFilter(&phaseErrors, phasePeriod);
+    return (vertical ? u : v) + (best - 9) / 5.0;
+}
+
+double BarCodeReader::calcVPhaseFilter(int u, int v) { return phaseFilter(u, v, true); }
+
+double BarCodeReader::calcHPhaseFilter(int u, int v) { return phaseFilter(u, v, false); }
+
+void BarCodeReader::findReferenceModule(int u, int v, bool refine, PointF& out) {
+    PointF position(u, v);
+    if (refine) {
+        const double refinedU = calcVPhaseFilter(u, v);
+        const double refinedV = calcHPhaseFilter(u, v);
+        position = PointF(refinedU, refinedV);
+    }
+    transformation.transform(&position, &out);
+}
+
+namespace {
+
+bool gridIndex(int i) { return i >= 0 && i < 20; }
+
+}  // namespace
+
+void BarCodeReader::findReferenceGridCell(BarCode* barcode, int ix, int iy, int dx, int dy) {
+    if (barcode == nullptr) return;
+    if (!gridIndex(ix) || !gridIndex(iy) || !gridIndex(ix + 1) || !gridIndex(iy + 1) || !gridIndex(ix + dx) ||
+        !gridIndex(iy + dy))
+        return;
+    auto& g = barcode->referenceGrid;
+    const Math::Transformation cell = Math::LinearAlgebra::calc4PointsTransformation(
+        PointF(0, 0), PointF(16, 0), PointF(16, 16), PointF(0, 16), g[ix][iy], g[ix + 1][iy], g[ix + 1][iy + 1],
+        g[ix][iy + 1]);
+    const PointF source(16.0 * dx, 16.0 * dy);
+    cell.transform(&source, &g[ix + dx][iy + dy]);
+}
+
+// The 3 x 3 crossings around the centre straight from the current (bull's-eye) mapping.
+void BarCodeReader::fillCrossingsFromMapping(BarCode* barcode) {
+    auto& g = barcode->referenceGrid;
+    g[10][10] = barcode->center;
+    findReferenceModule(0, -16, false, g[10][9]);
+    findReferenceModule(0, 16, false, g[10][11]);
+    findReferenceModule(-16, 0, false, g[9][10]);
+    findReferenceModule(16, 0, false, g[11][10]);
+    findReferenceModule(-16, -16, false, g[9][9]);
+    findReferenceModule(16, -16, false, g[11][9]);
+    findReferenceModule(16, 16, false, g[11][11]);
+    findReferenceModule(-16, 16, false, g[9][11]);
+}
+
+bool BarCodeReader::findReferenceGridCompact(BarCode* barcode) {
+    if (barcode == nullptr) return false;
+    fillCrossingsFromMapping(barcode);
+    return true;
+}
+
+bool BarCodeReader::findReferenceGridFullrange(BarCode* barcode) {
+    if (barcode == nullptr) return false;
+    gridCalls = static_cast<std::int32_t>(static_cast<std::uint32_t>(gridCalls) + 1u);
+    const int lines = barcode->refLines();
+    if (lines < 1 || lines > 9) return false;  // no symbol has such a grid
+    // With a single reference line there is nothing to measure against; the
+    // crossings around the centre come from the bull's-eye mapping instead.
+    if (lines == 1) {
+        fillCrossingsFromMapping(barcode);
+        return true;
+    }
+    const bool refine = lines > 1;
+    const int n = lines / 2;
+    auto& g = barcode->referenceGrid;
+    g[10][10] = barcode->center;
+
+    if (gridCalls % 2 != 0) {
+        findReferenceModule(-16, -16, refine, g[9][9]);
+        findReferenceModule(16, -16, refine, g[11][9]);
+        findReferenceModule(16, 16, refine, g[11][11]);
+        findReferenceModule(-16, 16, refine, g[9][11]);
+        setTransform(PointF(-16, -16), PointF(16, -16), PointF(16, 16), PointF(-16, 16), g[9][9], g[11][9],
+                     g[11][11], g[9][11]);
+    } else {
+        findReferenceModule(0, -16, refine, g[10][9]);
+        findReferenceModule(0, 16, refine, g[10][11]);
+        findReferenceModule(-16, 0, refine, g[9][10]);
+        findReferenceModule(16, 0, refine, g[11][10]);
+        setTransform(PointF(0, -16), PointF(16, 0), PointF(0, 16), PointF(-16, 0), g[10][9], g[11][10], g[10][11],
+                     g[9][10]);
+    }
+
+    for (int j = -n; j <= n; ++j)
+        for (int i = -n; i <= n; ++i)
+            if (i != 0 || j != 0) findReferenceModule(16 * i, 16 * j, refine, g[10 + i][10 + j]);
+
+    for (int k = -n; k <= n - 1; ++k) {
+        findReferenceGridCell(barcode, 10 - n, 10 + k, -1, 0);
+        findReferenceGridCell(barcode, 9 + n, 10 + k, 2, 0);
+        findReferenceGridCell(barcode, 10 + k, 10 - n, 0, -1);
+        findReferenceGridCell(barcode, 10 + k, 9 + n, 0, 2);
+    }
+    findReferenceGridCell(barcode, 10 - n, 9 + n, -1, 1);
+    findReferenceGridCell(barcode, 10 - n, 9 + n, -1, 2);
+    findReferenceGridCell(barcode, 9 + n, 9 + n, 2, 1);
+    findReferenceGridCell(barcode, 9 + n, 9 + n, 2, 2);
+    findReferenceGridCell(barcode, 10 - n, 10 - n, -1, -1);
+    findReferenceGridCell(barcode, 10 + n, 10 - n, 0, -1);
+    findReferenceGridCell(barcode, 10 + n, 10 - n, 1, -1);
+    findReferenceGridCell(barcode, 9 + n, 9 + n, 1, 2);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data grid
+
+void BarCodeReader::readDataFromGridCell(BarCode* barcode, int ix, int iy, GreyGrid* grey, int ox, int oy) {
+    if (barcode == nullptr || grey == nullptr) return;
+    if (!gridIndex(ix) || !gridIndex(iy) || !gridIndex(ix + 1) || !gridIndex(iy + 1)) return;
+    const auto& g = barcode->referenceGrid;
+    setTransform(PointF(0, 0), PointF(16, 0), PointF(16, 16), PointF(0, 16), g[ix][iy], g[ix + 1][iy],
+                 g[ix + 1][iy + 1], g[ix][iy + 1]);
+    const bool compact = barcode->subtype == Compact;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const std::int64_t gx = std::int64_t{ox} + x;
+            const std::int64_t gy = std::int64_t{oy} + y;
+            const std::uint32_t value = compact ? getModuleCompact(x, y) : getModule(x, y);
+            if (gx < 0 || gy < 0 || static_cast<std::size_t>(gx) >= grey->size()) continue;
+            std::vector<std::uint32_t>& column = (*grey)[static_cast<std::size_t>(gx)];
+            if (static_cast<std::size_t>(gy) < column.size()) column[static_cast<std::size_t>(gy)] = value;
+        }
+    }
+}
+
+bool BarCodeReader::_isModuleDark(const GreyGrid* grey, int a, int b) const {
+    if (grey == nullptr || grey->empty()) return false;
+    const int cols = static_cast<int>(grey->size());
+    const int rows = static_cast<int>((*grey)[0].size());
+    if (a < 0 || a >= cols || b < 0 || static_cast<std::size_t>(b) >= (*grey)[static_cast<std::size_t>(a)].size())
+        return false;
+    int x0 = a - 2;
+    int x1 = a + 2;
+    int y0 = b - 2;
+    int y1 = b + 2;
+    if (x0 < 0) {
+        x0 = 0;
+        x1 = 7;
+    }
+    if (y0 < 0) {
+        y0 = 0;
+        y1 = 7;
+    }
+    if (x1 >= cols) {
+        x1 = cols - 1;
+        x0 = x1 - 7;
+    }
+    if (y1 >= rows) {
+        y1 = rows - 1;
+        y0 = y1 - 7;
+    }
+    // Grids narrower than the window: keep it inside.
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    const std::uint32_t value = (*grey)[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
+    std::uint32_t lo = value;
+    std::uint32_t hi = value;
+    for (int x = x0; x < x1; ++x) {
+        const std::vector<std::uint32_t>& column = (*grey)[static_cast<std::size_t>(x)];
+        const int end = std::min(y1, static_cast<int>(column.size()));
+        for (int y = y0; y < end; ++y) {
+            lo = std::min(lo, column[static_cast<std::size_t>(y)]);
+            hi = std::max(hi, column[static_cast<std::size_t>(y)]);
+        }
+    }
+    return value < ((lo + hi) >> 1);
+}
+
+std::unique_ptr<ModuleGrid> BarCodeReader::readBitGrid(BarCode* barcode) {
+    if (barcode == nullptr) return nullptr;
+    const bool compact = barcode->subtype == Compact;
+    const bool located = compact ? findReferenceGridCompact(barcode) : findReferenceGridFullrange(barcode);
+    if (!located) return nullptr;
+    const int e = compact ? 1 : (barcode->refLines() - 1) / 2 + 1;
+    const int c = 32 * e;
+    const int n = barcode->SS();
+    const int o = (c - n) / 2 + 1;
+    // The symbol must fit the sampled cells.
+    if (n < 1 || o < 0 || n - 1 + o > c - 1) return nullptr;
+
+    GreyGrid& grey = greyGrid;
+    grey.resize(static_cast<std::size_t>(c));
+    for (auto& column : grey) column.assign(static_cast<std::size_t>(c), 0);
+    for (int i = -e; i <= e - 1; ++i)
+        for (int j = -e; j <= e - 1; ++j) readDataFromGridCell(barcode, 10 + j, 10 + i, &grey, 16 * (e + j), 16 * (e + i));
+
+    moduleImage->setSize(n, n);
+    moduleImage->clear(255);
+    auto grid = std::make_unique<ModuleGrid>(static_cast<std::size_t>(n), std::vector<bool>(static_cast<std::size_t>(n)));
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            (*grid)[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = _isModuleDark(&grey, x + o, y + o);
+            moduleImage->set(x, y, grey[static_cast<std::size_t>(x + o)][static_cast<std::size_t>(y + o)]);
+        }
+    }
+    return grid;
+}
+
+std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::readModules(BarCode* barcode) {
+    const std::unique_ptr<ModuleGrid> grid = readBitGrid(barcode);
+    if (!grid) return nullptr;
+    return AztecDecoder::readModules(barcode, grid.get());
+}
+
+}  // namespace Barcode
+}  // namespace AztecCore

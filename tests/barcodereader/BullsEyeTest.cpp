@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "barcodereader/ReaderFixtures.h"
+
+namespace {
+
+using AztecCore::Barcode::BarCode;
+using AztecCore::Barcode::BarCodeReader;
+using AztecCore::Math::PointF;
+using AztecCore::Math::PointI;
+using kavtest::Canvas;
+
+TEST(StartPoints, FollowTheTwoSquareRings) {
+    const auto points = BarCodeReader::cameraStartPoints(PointI(320, 240));
+    EXPECT_EQ(points[0].x, 320);
+    EXPECT_EQ(points[0].y, 240);
+    const std::pair<int, int> ring1[] = {{-1, -1}, {0, -1}, {1, 1}, {0, 1}, {-1, 0}, {-1, 1}, {1, 0}, {1, -1}};
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(points[1 + k].x, 320 + 24 * ring1[k].first) << k;
+        EXPECT_EQ(points[1 + k].y, 240 + 24 * ring1[k].second) << k;
+    }
+    const std::pair<int, int> ring2Start[] = {{-2, -2}, {-1, -2}, {0, -2}, {1, -2}, {2, 2}};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(points[9 + k].x, 320 + 24 * ring2Start[k].first) << k;
+        EXPECT_EQ(points[9 + k].y, 240 + 24 * ring2Start[k].second) << k;
+    }
+    const std::pair<int, int> ring2End[] = {{2, 1}, {2, 0}, {2, -1}, {2, -2}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(points[21 + k].x, 320 + 24 * ring2End[k].first) << k;
+        EXPECT_EQ(points[21 + k].y, 240 + 24 * ring2End[k].second) << k;
+    }
+    // Every position of the two rings exactly once.
+    for (int a = 0; a < 25; ++a)
+        for (int b = a + 1; b < 25; ++b)
+            EXPECT_FALSE(points[a].x == points[b].x && points[a].y == points[b].y) << a << " " << b;
+}
+
+TEST(CentreSearch, UniformFrameGivesTheWindowsInterior) {
+    Canvas canvas(640, 480, 128);
+    auto image = canvas.image();
+    BarCodeReader reader;
+    reader.setGray(image.get());
+    BarCode record;
+    const PointF centre = reader.findSymbolCenter(&record, PointI(320, 240));
+    // Window 241…399 x 161…319, filled without its border.
+    EXPECT_EQ(reader.getFillCount(), 157 * 157);
+    EXPECT_DOUBLE_EQ(centre.x, 320.0);
+    EXPECT_DOUBLE_EQ(centre.y, 240.0);
+    EXPECT_EQ(reader.getMono()->get(241, 240), 255u);
+    EXPECT_EQ(reader.getMono()->get(240, 240), 0u);  // beyond the window: never written
+}
+
+TEST(CentreSearch, UniformFrameHasNoBullsEye) {
+    Canvas canvas(640, 480, 128);
+    auto image = canvas.image();
+    BarCodeReader reader;
+    reader.setGray(image.get());
+    BarCode record;
+    EXPECT_FALSE(reader.readBullsEye(&record));
+    EXPECT_EQ(record.subtype, AztecCore::Barcode::Compact);
+}
+
+TEST(CentreSearch, DarkModuleGivesItsCentroid) {
+    Canvas canvas(200, 200, 220);
+    canvas.fill(90, 95, 99, 104, 20);
+    auto image = canvas.image();
+    BarCodeReader reader;
+    reader.setGray(image.get());
+    const PointF centre = reader.findSymbolCenter(nullptr, PointI(92, 100));
+    EXPECT_DOUBLE_EQ(centre.x, 94.5);
+    EXPECT_DOUBLE_EQ(centre.y, 99.5);
+}
+
+TEST(CentreSearch, NoFrame) {
+    BarCodeReader reader;
+    BarCode record;
+    const PointF centre = reader.findSymbolCenter(&record, PointI(3, 3));
+    EXPECT_EQ(centre.x, 0.0);
+    EXPECT_EQ(centre.y, 0.0);
+    EXPECT_FALSE(reader.readBullsEye(&record));
+    EXPECT_FALSE(reader.readBullsEye(&record, PointI(0, 0)));
+    reader.setGray(nullptr);
+    EXPECT_FALSE(reader.readBullsEye(&record));
+}
+
+// An upright compact bull's-eye of 10-pixel modules; the central module covers
+// pixels 195…204 in both directions.
+Canvas compactBullsEye() {
+    Canvas canvas(400, 400, 220);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const int mx = (x - 195 + 1000) / 10 - 100;
+            const int my = (y - 195 + 1000) / 10 - 100;
+            const int d = std::max(std::abs(mx), std::abs(my));
+            if (d == 0 || d == 2 || d == 4) canvas.set(x, y, 20);
+        }
+    return canvas;
+}
+
+TEST(Corners, CompactBullsEyeWithTenPixelModules) {
+    BarCodeReader reader;
+    kavtest::binariseWhole(reader, compactBullsEye());
+    BarCode record;
+    record.center = PointF(199.5, 199.5);
+    ASSERT_TRUE(reader.findBullsEyeCorners(&record, false));
+    EXPECT_EQ(reader.getFillCount(), 2400);
+    EXPECT_DOUBLE_EQ(static_cast<double>(reader.getFillSumX()) / 2400.0, 199.5);
+    EXPECT_DOUBLE_EQ(static_cast<double>(reader.getFillSumY()) / 2400.0, 199.5);
+    const PointF expected[] = {{165, 165}, {234, 165}, {234, 234}, {165, 234}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(record.corners[i].x, expected[i].x) << i;
+        EXPECT_DOUBLE_EQ(record.corners[i].y, expected[i].y) << i;
+    }
+    // The ring fill's window is 199 +- 45.
+    EXPECT_EQ(reader.getMono()->get(169, 199), BarCodeReader::ringMark);
+
+    reader.finetuneBullsEyeCorners(&record);
+    const PointF tuned[] = {{169.2, 169.2}, {229.8, 169.2}, {229.8, 229.8}, {169.2, 229.8}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(record.corners[i].x, tuned[i].x, 0.15) << i;
+        EXPECT_NEAR(record.corners[i].y, tuned[i].y, 0.15) << i;
+    }
+}
+
+TEST(Corners, FailedSearchLeavesCornersAtMinusOne) {
+    Canvas canvas(100, 100, 20);  // the ring point falls on a dark pixel
+    BarCodeReader reader;
+    kavtest::binariseWhole(reader, canvas);
+    BarCode record;
+    record.center = PointF(50, 50);
+    EXPECT_FALSE(reader.findBullsEyeCorners(&record, true));
+    for (const PointF& corner : record.corners) {
+        EXPECT_EQ(corner.x, -1.0);
+        EXPECT_EQ(corner.y, -1.0);
+    }
+}
+
+TEST(Corners, NonFiniteCentreIsHarmless) {
+    BarCodeReader reader;
+    kavtest::binariseWhole(reader, compactBullsEye());
+    BarCode record;
+    for (double bad : {std::nan(""), double(INFINITY), -double(INFINITY), 1e300}) {
+        record.center = PointF(bad, 199.5);
+        EXPECT_FALSE(reader.findBullsEyeCorners(&record, false));
+        record.center = PointF(199.5, bad);
+        EXPECT_FALSE(reader.findBullsEyeCorners(&record, true));
+    }
+}
+
+TEST(Corners, BoundingBoxWidensByFourElevenths) {
+    BarCodeReader reader;
+    BarCode record;
+    record.corners = {PointF(100, 100), PointF(210, 100), PointF(210, 210), PointF(100, 210)};
+    reader.calcBullsEyeBB(&record);
+    EXPECT_EQ(record.bullsEyeBox[0], 60);
+    EXPECT_EQ(record.bullsEyeBox[1], 250);
+    EXPECT_EQ(record.bullsEyeBox[2], 60);
+    EXPECT_EQ(record.bullsEyeBox[3], 250);
+
+    record.corners = {PointF(NAN, 1), PointF(INFINITY, 1), PointF(5, NAN), PointF(1, -INFINITY)};
+    reader.calcBullsEyeBB(&record);  // must not be undefined behaviour
+    EXPECT_LT(record.bullsEyeBox[0], 0);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The fills against a literal pixel-by-pixel transcription of the span step,
+// on random binarised images, windows, seeds and budgets.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <random>
+
+#include "barcodereader/ReaderFixtures.h"
+
+namespace {
+
+using AztecCore::Barcode::BarCodeReader;
+using AztecCore::Image::GrayBuf;
+
+struct ReferenceFill {
+    GrayBuf& mono;
+    int left, top, right, bottom;
+    bool light;
+    bool ring;
+    std::uint32_t mark;
+    std::int64_t limit;
+    int splitX = 0, splitY = 0;
+    std::int64_t sumX = 0, sumY = 0, count = 0;
+    std::int32_t extremeDist[4] = {0, 0, 0, 0};
+    int extremeX[4] = {0, 0, 0, 0}, extremeY[4] = {0, 0, 0, 0};
+    std::deque<std::pair<int, int>> seeds;
+
+    bool fillable(int x, int y) const { return light ? mono.get(x, y) >= 128 : mono.get(x, y) < 128; }
+    void seed(int x, int y) {
+        if (top < y && y < bottom && left < x && x < right) seeds.emplace_back(x, y);
+    }
+    void span(int x, int y) {
+        if (mono.get(x, y) == mark) return;
+        while (x > left && fillable(x, y)) --x;
+        const int s = x + 1;
+        bool above = true, below = true;
+        if (fillable(s, y - 1)) { above = false; seed(s, y - 1); }
+        if (fillable(s, y + 1)) { below = false; seed(s, y + 1); }
+        for (x = s; x < right && fillable(x, y); ++x) {
+            mono.set(x, y, mark);
+            sumX += x; sumY += y; ++count;
+            if (ring) {
+                const int q = x > splitX ? (y <= splitY ? 0 : 1) : (y > splitY ? 2 : 3);
+                const std::int32_t d = (splitX - x) * (splitX - x) + (splitY - y) * (splitY - y);
+                if (extremeDist[q] < d) { extremeDist[q] = d; extremeX[q] = x; extremeY[q] = y; }
+                if (count >= limit) return;
+            }
+            if (fillable(x, y - 1)) { if (above) { above = false; seed(x, y - 1); } } else above = true;
+            if (fillable(x, y + 1)) { if (below) { below = false; seed(x, y + 1); } } else below = true;
+        }
+    }
+    void run(int x, int y) {
+        span(x, y);
+        while (!seeds.empty() && (!ring || count < limit)) {
+            const auto [sx, sy] = seeds.front();
+            span(sx, sy);
+            seeds.pop_front();
+        }
+    }
+};
+
+TEST(FillReference, FillsMatchThePixelByPixelDefinition) {
+    std::mt19937 random(2024);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int w = 5 + static_cast<int>(random() % 60);
+        const int h = 5 + static_cast<int>(random() % 60);
+        // Blobs of both classes plus stale marks of every kind.
+        const std::uint8_t levels[] = {0, 85, 170, 255, 120, 140, 150};
+        const int density = static_cast<int>(random() % 7);
+        kavtest::Canvas canvas(w, h, 0);
+        BarCodeReader reader;
+        kavtest::binariseWhole(reader, canvas);
+        GrayBuf& mono = *reader.getMono();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool keep = x > 0 && (random() % 8) < static_cast<unsigned>(density);
+                mono.set(x, y, keep ? mono.get(x - 1, y) : levels[random() % 7]);
+            }
+        GrayBuf copy(&mono);
+        const int kind = static_cast<int>(random() % 3);
+        const int left = static_cast<int>(random() % w) - 2;
+        const int top = static_cast<int>(random() % h) - 2;
+        const int right = left + static_cast<int>(random() % (w + 2));
+        const int bottom = top + static_cast<int>(random() % (h + 2));
+        const int clippedLeft = std::max(left, 0), clippedTop = std::max(top, 0);
+        const int clippedRight = std::min(right, kind == 2 ? w : w - 1);
+        const int clippedBottom = std::min(bottom, kind == 2 ? h : h - 1);
+        const int sx = static_cast<int>(random() % (w + 4)) - 2;
+        const int sy = static_cast<int>(random() % (h + 4)) - 2;
+        const std::int64_t limit = 1 + static_cast<std::int64_t>(random() % (w * h));
+
+        ReferenceFill expected{copy, clippedLeft, clippedTop, clippedRight, clippedBottom, kind != 0, kind == 2,
+                               kind == 0 ? 120u : kind == 1 ? 140u : 150u, limit, 0, 0, 0, 0, 0, {}, {}, {}, {}};
+        expected.splitX = static_cast<int>(random() % w);
+        expected.splitY = static_cast<int>(random() % h);
+        expected.run(sx, sy);
+
+        reader.setFillWindow(clippedLeft, clippedTop, clippedRight, clippedBottom);
+        reader.resetFill();
+        reader.setFillLimit(static_cast<int>(limit));
+        reader.setSplitPoint(expected.splitX, expected.splitY);
+        if (kind == 0) reader.floodFillFastDark(sx, sy);
+        if (kind == 1) reader.floodFillFastLight(sx, sy);
+        if (kind == 2) reader.floodFillFastLightMM(sx, sy);
+
+        SCOPED_TRACE("trial " + std::to_string(trial) + " kind " + std::to_string(kind));
+        ASSERT_EQ(reader.getFillCount(), expected.count);
+        ASSERT_EQ(reader.getFillSumX(), expected.sumX);
+        ASSERT_EQ(reader.getFillSumY(), expected.sumY);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) ASSERT_EQ(mono.get(x, y), copy.get(x, y)) << x << "," << y;
+        if (kind == 2)
+            for (int q = 0; q < 4; ++q) {
+                ASSERT_EQ(reader.getRingExtremeDist(q), expected.extremeDist[q]);
+                ASSERT_EQ(reader.getRingExtreme(q).x, expected.extremeX[q]);
+                ASSERT_EQ(reader.getRingExtreme(q).y, expected.extremeY[q]);
+            }
+    }
+}
+
+}  // namespace
