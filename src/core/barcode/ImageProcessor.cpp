@@ -1,0 +1,303 @@
+#include "core/barcode/ImageProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <new>
+
+#include "core/barcode/AztecDecoder.h"
+#include "core/barcode/BarCode.h"
+#include "core/barcode/BarCodeFinder.h"
+#include "core/barcode/BarCodeReader.h"
+#include "core/image/GrayBuf.h"
+#include "core/image/RGBBuf.h"
+#include "core/math/PointF.h"
+
+namespace AztecCore {
+namespace Barcode {
+namespace {
+
+const char* const kDetectedArea = "Detected barcode area ";
+const char* const kReadData = "Read data ";
+const char* const kErrorCount = " #err=";
+const char* const kNotAztec = "Code has been detected, but this is not Aztec";
+const char* const kPoorQuality =
+    "Aztec code detected. The image quality does not allow for reading the data. ";
+const char* const kNoBarcodeArea = "Not detected barcode area";
+const char* const kReadAztec = "Read Aztec code.";
+const char* const kReadDirectly = " - directly";
+const char* const kReadIndirectly = " - indirectly ";
+const char* const kNothingFound = "Nie wykryto kodu Aztec. Examined ";
+const char* const kPositionsExamined = " potential positions Aztec code.";
+
+// Smaller photos would make the finder read outside its block images.
+constexpr int kSmallestPhotoSide = BarCodeFinder::blockSize;
+
+// The scales of a cut-out, 4 down to 1 in single precision, as the loop runs them.
+constexpr float kLargestScale = 4.0f;
+constexpr float kScaleStep = 0.05f;
+constexpr float kSmallestScale = 1.0f;
+
+// A cut-out side times a scale, truncated; false when it exceeds the limit.
+bool scaledSide(int side, float scale, int32_t limit, int& scaled) {
+    const float product = static_cast<float>(side) * scale;
+    if (!(product < 2147483648.0f)) return false;  // beyond every int limit
+    scaled = static_cast<int>(product);
+    return scaled <= limit;
+}
+
+int saturatedInt(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
+
+// Grid points the reader did not locate keep x = 0.
+bool located(const Math::PointF& p) { return std::fabs(p.x) > 1e-6; }
+
+bool finite(const Math::PointF& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// A line between two located points; a point of non-finite coordinates (a degenerate
+// mapping) would otherwise turn into a stray line to the frame's corner or border.
+void drawLink(Image::RGBBuf& canvas, const Math::PointF& a, const Math::PointF& b) {
+    if (finite(a) && finite(b)) canvas.draw(a.x, a.y, b.x, b.y);
+}
+
+// 32-bit signed product that wraps like the machine word instead of overflowing.
+int32_t wrappingProduct(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+}  // namespace
+
+ImageProcessor::ImageProcessor()
+    : finder(std::make_unique<BarCodeFinder>()),
+      reader(std::make_unique<BarCodeReader>()),
+      workImage(std::make_unique<Image::GrayBuf>()) {}
+
+ImageProcessor::~ImageProcessor() {
+    finder.reset();
+    workImage.reset();
+    reader.reset();
+}
+
+int32_t ImageProcessor::readAztecCamera(Image::GrayBuf* image, std::string& status) {
+    return _readCamera(image, nullptr, status);
+}
+
+int32_t ImageProcessor::readAztecCamera(Image::RGBBuf* frame, std::string& status) {
+    message.clear();
+    Image::GrayBuf grey;
+    if (frame != nullptr) grey.fromBuf(frame);
+    Image::RGBBuf* canvas = drawAimingGuide ? frame : nullptr;
+    if (canvas != nullptr) _drawAimingGuide(*canvas);
+    return _readCamera(&grey, canvas, status);
+}
+
+int32_t ImageProcessor::_readCamera(Image::GrayBuf* image, Image::RGBBuf* canvas, std::string& status) {
+    message.clear();
+    reader->setGray(image);
+    const auto candidates = reader->findBarcodeSimple();
+    if (!candidates || candidates->empty() || !candidates->front()) {
+        status = kNotAztec;
+        return 0;
+    }
+    BarCode* b = candidates->front().get();
+
+    const bool found = reader->readBullsEye(b);
+    if (canvas != nullptr) _drawBullsEye(*canvas, *b);
+    if (!found) {
+        status = b->subtype == AztecSubtype::None ? std::string(kNotAztec)
+                                                  : kPoorQuality + _aztecInfo(b);
+        return 0;
+    }
+
+    status = kDetectedArea + _aztecInfo(b);
+    const auto payload = reader->readModules(b);
+    if (canvas != nullptr) _drawReferenceGrid(*canvas, *b);
+    if (!payload) return 1;
+
+    // The description is composed again: reading the data may refine the record.
+    status = kReadData + _aztecInfo(b) + "\n" + kErrorCount +
+             std::to_string(AztecDecoder::bugCounter);
+    message = *payload;
+    return 2;
+}
+
+int32_t ImageProcessor::readAztecPhoto(Image::RGBBuf* photo, std::string& status) {
+    message.clear();
+    if (photo != nullptr)
+        workImage->fromBuf(photo);
+    else
+        workImage->setSize(0, 0);
+    if (workImage->getWidth() < kSmallestPhotoSide || workImage->getHeight() < kSmallestPhotoSide) {
+        status = kNoBarcodeArea;
+        return 0;
+    }
+    const auto positions = finder->find(workImage.get());
+    if (!positions || positions->empty()) {
+        status = kNoBarcodeArea;
+        return 0;
+    }
+
+    PhotoTally tally;
+    for (const Math::PointI& position : *positions)
+        if (_readPhotoPosition(position, tally)) break;
+
+    if (tally.reads > 0) {
+        status = kReadAztec + tally.how;
+        return 2;
+    }
+    if (tally.detections > 0) {
+        status = kPoorQuality;
+        return 1;
+    }
+    status = kNothingFound + std::to_string(positions->size()) + kPositionsExamined;
+    return 0;
+}
+
+bool ImageProcessor::_readPhotoPosition(Math::PointI position, PhotoTally& tally) {
+    const auto positionReader = std::make_unique<BarCodeReader>();
+    positionReader->setGray(workImage.get());
+    const auto records = positionReader->findBarcodeSimple();
+    BarCode* b = records->front().get();
+
+    if (!positionReader->readBullsEye(b, position)) {
+        const auto cutOut = positionReader->getSymbolImage(b);
+        if (_readScaledCutOut(cutOut.get(), tally)) ++tally.detections;
+        return false;
+    }
+
+    ++tally.detections;
+    if (const auto payload = positionReader->readModules(b)) {
+        message = *payload;
+        tally.how = kReadDirectly;
+        ++tally.reads;
+    } else {
+        // Bull's-eye hits of the rescaled cut-out add nothing: this one counts already.
+        const auto cutOut = positionReader->getSymbolImage(b);
+        _readScaledCutOut(cutOut.get(), tally);
+    }
+    return true;
+}
+
+bool ImageProcessor::_readScaledCutOut(Image::GrayBuf* cutOut, PhotoTally& tally) {
+    if (cutOut == nullptr || !cutOut->isValid()) return false;
+    bool sawBullsEye = false;
+    // One scratch image for every scale: the scales fall, so the first size is the
+    // largest and the plane is allocated once.
+    const auto scratch = std::make_unique<Image::GrayBuf>();
+    for (float s = kLargestScale; s >= kSmallestScale; s -= kScaleStep) {
+        int sw = 0;
+        int sh = 0;
+        if (!scaledSide(cutOut->getWidth(), s, maxImageSide, sw) ||
+            !scaledSide(cutOut->getHeight(), s, maxImageSide, sh))
+            continue;
+        try {
+            scratch->setSize(sw, sh);
+            scratch->resampleBinaryImage(cutOut);
+            bool bullsEyeFound = false;
+            const auto payload = readAztecSymbol(scratch.get(), bullsEyeFound);
+            if (payload) {
+                message = *payload;
+                tally.how = kReadIndirectly + std::to_string(s);
+                ++tally.reads;
+                break;
+            }
+            if (bullsEyeFound) sawBullsEye = true;
+        } catch (const std::bad_alloc& e) {
+            std::cout << "bad_alloc caught: " << e.what() << "\n";
+        }
+    }
+    return sawBullsEye;
+}
+
+std::unique_ptr<std::vector<uint8_t>> ImageProcessor::readAztecSymbol(Image::GrayBuf* image,
+                                                                      bool& bullsEyeFound) {
+    const auto symbolReader = std::make_unique<BarCodeReader>();
+    symbolReader->setGray(image);
+    const auto records = symbolReader->findBarcodeSimple();
+    BarCode* b = records->front().get();
+    const Math::PointI start = image != nullptr ? Math::PointI(image->getWidth() / 2, image->getHeight() / 2)
+                                                : Math::PointI(0, 0);
+    bullsEyeFound = symbolReader->readBullsEye(b, start);
+    if (!bullsEyeFound) return nullptr;
+    return symbolReader->readModules(b);
+}
+
+std::string ImageProcessor::getMessageString() const {
+    return std::string(message.begin(), message.end());
+}
+
+std::string ImageProcessor::_aztecInfo(const BarCode* b) {
+    const int32_t codewords = b->C_w() > 0 ? b->C_w() : 1;
+    const int32_t eccPercent = wrappingProduct(100, b->K()) / codewords;
+    return "(" + _subtype2string(b->subtype) + " " + _rot2string(b->rotation) +
+           _mirror2string(b->mirrored) + " L: " + std::to_string(b->getL()) +
+           " D: " + std::to_string(wrappingProduct(b->dataCodewords, b->B())) +
+           " ECC: " + std::to_string(eccPercent) + "%)";
+}
+
+std::string ImageProcessor::_subtype2string(const AztecSubtype& subtype) {
+    switch (subtype) {
+        case AztecSubtype::Compact: return "C";
+        case AztecSubtype::FullRange: return "F";
+        default: return "?";
+    }
+}
+
+std::string ImageProcessor::_rot2string(const Rotation& rotation) {
+    switch (rotation) {
+        case Rotation::Rot0: return "0'";
+        case Rotation::Rot90: return "90'";
+        case Rotation::Rot180: return "180'";
+        case Rotation::Rot270: return "270'";
+        default: return "?'";
+    }
+}
+
+std::string ImageProcessor::_mirror2string(bool mirrored) { return mirrored ? "M" : ""; }
+
+// Outlined dark just outside a light line; the cross marks where the search starts.
+void ImageProcessor::_drawAimingGuide(Image::RGBBuf& canvas) {
+    const int w = canvas.getWidth();
+    const int h = canvas.getHeight();
+    const int64_t r = static_cast<int64_t>(std::min(0.9 * w, 0.9 * h) / 2.0);
+    const int64_t cx = w / 2;
+    const int64_t cy = h / 2;
+    canvas.color(64, 32, 8);
+    canvas.box(saturatedInt(cx - r - 1), saturatedInt(cy - r - 1), saturatedInt(cx + r + 1),
+               saturatedInt(cy + r + 1));
+    canvas.color(255, 160, 32);
+    canvas.box(saturatedInt(cx - r), saturatedInt(cy - r), saturatedInt(cx + r), saturatedInt(cy + r));
+    const double d = 0.02 * static_cast<double>(r);
+    const double x = static_cast<double>(cx);
+    const double y = static_cast<double>(cy);
+    canvas.draw(x - d, y - d, x + d, y + d);
+    canvas.draw(x - d, y + d, x + d, y - d);
+}
+
+void ImageProcessor::_drawBullsEye(Image::RGBBuf& canvas, const BarCode& b) {
+    canvas.color(0, 255, 0);
+    for (std::size_t i = 0; i < b.corners.size(); ++i)
+        drawLink(canvas, b.corners[i], b.corners[(i + 1) % b.corners.size()]);
+    canvas.color(0, 0, 255);
+    const Math::PointF& c = b.center;
+    drawLink(canvas, Math::PointF(c.x - 3, c.y - 3), Math::PointF(c.x + 3, c.y + 3));
+    drawLink(canvas, Math::PointF(c.x - 3, c.y + 3), Math::PointF(c.x + 3, c.y - 3));
+}
+
+// Row and column 19 are reached only as the far end of a link.
+void ImageProcessor::_drawReferenceGrid(Image::RGBBuf& canvas, const BarCode& b) {
+    canvas.color(0, 255, 128);
+    const auto& g = b.referenceGrid;
+    for (std::size_t i = 0; i + 1 < g.size(); ++i) {
+        for (std::size_t j = 0; j + 1 < g.size(); ++j) {
+            if (located(g[j][i]) && located(g[j + 1][i])) drawLink(canvas, g[j][i], g[j + 1][i]);
+            if (located(g[j][i]) && located(g[j][i + 1])) drawLink(canvas, g[j][i], g[j][i + 1]);
+        }
+    }
+}
+
+}  // namespace Barcode
+}  // namespace AztecCore

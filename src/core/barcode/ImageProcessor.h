@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/barcode/AztecSubtype.h"
+#include "core/barcode/Rotation.h"
+#include "core/math/PointI.h"
+
+namespace AztecCore {
+namespace Image {
+class GrayBuf;
+class RGBBuf;
+}  // namespace Image
+
+namespace Barcode {
+
+class BarCode;
+class BarCodeFinder;
+class BarCodeReader;
+
+// The recognition driver: sequences the reader's stages and the decoder over a
+// frame, keeps the payload of its latest run and tells in a status text how far
+// recognition got. One processor serves one thread at a time.
+class ImageProcessor {
+public:
+    ImageProcessor();
+    ~ImageProcessor();
+    ImageProcessor(const ImageProcessor&) = delete;
+    ImageProcessor& operator=(const ImageProcessor&) = delete;
+
+    // Reads the symbol the camera is aimed at (the frame centre). Returns the
+    // stage reached: 0 no bull's-eye with an accepted mode message, 1 bull's-eye
+    // read but not the data, 2 data read and kept as the message.
+    int32_t readAztecCamera(Image::GrayBuf* image, std::string& status);
+    // The same on a colour frame, judged on its grey conversion. With drawAimingGuide
+    // set it draws into the frame the aiming guide, the bull's-eye of the last attempt
+    // and the reference grid found. A null frame reads like an empty one.
+    int32_t readAztecCamera(Image::RGBBuf* frame, std::string& status);
+
+    // Reads a symbol anywhere in a still photo: the candidate finder proposes up to
+    // five places, each is read directly and, failing that, through a rescaled cut-out
+    // around it. Returns 0 nothing recognised, 1 a bull's-eye found but no data read,
+    // 2 data read and kept as the message. Photos narrower or lower than 64 pixels
+    // (and a null photo) give 0 and "Not detected barcode area".
+    int32_t readAztecPhoto(Image::RGBBuf* photo, std::string& status);
+    // Reads the symbol whose bull's-eye lies at the centre of the image with a fresh
+    // reader, from that one starting point. The payload, or null; bullsEyeFound tells
+    // whether the bull's-eye and its mode message were read.
+    std::unique_ptr<std::vector<uint8_t>> readAztecSymbol(Image::GrayBuf* image, bool& bullsEyeFound);
+
+    // Every byte of the latest payload, NUL bytes included; empty when none.
+    std::string getMessageString() const;
+
+    // The bracketed symbol summary of the status texts, e.g. "(C 0' L: 1 D: 78 ECC: 23%)".
+    static std::string _aztecInfo(const BarCode* b);
+    static std::string _subtype2string(const AztecSubtype& subtype);
+    static std::string _rot2string(const Rotation& rotation);
+    static std::string _mirror2string(bool mirrored);
+
+    // The overlays of the colour camera pipeline. Lines with an end of non-finite
+    // coordinates (from a degenerate mapping) are left out.
+    // A centred square of about 90 % of the shorter side with a cross at the centre.
+    static void _drawAimingGuide(Image::RGBBuf& canvas);
+    // The corner square and a 7 x 7 X on the centre of the record's bull's-eye.
+    static void _drawBullsEye(Image::RGBBuf& canvas, const BarCode& b);
+    // Links between neighbouring located crossings of the record's reference grid.
+    static void _drawReferenceGrid(Image::RGBBuf& canvas, const BarCode& b);
+
+    // Largest side a rescaled photo cut-out may reach.
+    int32_t maxImageSide = 4000;
+    // Lets the colour camera pipeline draw what it looks at and what it found.
+    bool drawAimingGuide = false;
+
+private:
+    // What the photo pipeline found over its positions.
+    struct PhotoTally {
+        std::string how;
+        int32_t reads = 0;
+        int32_t detections = 0;
+    };
+
+    // The stages of both camera pipelines; draws into canvas when it is not null.
+    int32_t _readCamera(Image::GrayBuf* image, Image::RGBBuf* canvas, std::string& status);
+    // Reads one finder position of the photo; true when its bull's-eye was found,
+    // which ends the search.
+    bool _readPhotoPosition(Math::PointI position, PhotoTally& tally);
+    // Reads the cut-out rescaled from 4 down to 1 until data is read. True when a
+    // bull's-eye was seen at some scale.
+    bool _readScaledCutOut(Image::GrayBuf* cutOut, PhotoTally& tally);
+
+    std::unique_ptr<BarCodeFinder> finder;
+    std::unique_ptr<BarCodeReader> reader;
+    std::unique_ptr<Image::GrayBuf> workImage;
+    std::vector<uint8_t> message;
+};
+
+}  // namespace Barcode
+}  // namespace AztecCore

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "reader/KavBarcodeReader.h"
+
+namespace KAVBarcodeReader {
+
+// Stateless: every frame gets its own grey image and recognition driver, so
+// nothing learnt from one frame reaches the next.
+class KAVBarcodeReaderImpl : public KavBarcodeReader {
+public:
+    std::string recognize(const std::vector<uint8_t>& data, int32_t width,
+                          int32_t height) override;
+};
+
+}  // namespace KAVBarcodeReader

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/ZintSymbol.h"
+
+namespace kavtest {
+
+// One grey camera frame: 8-bit luminance, row by row, top row first.
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+
+    std::uint8_t at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
+};
+
+// How a symbol is put in front of the simulated camera. Angles are in degrees.
+struct FrameOptions {
+    int width = 640;
+    int height = 480;
+    // Position of the symbol's central module relative to the frame centre, in pixels.
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+    // Pixels per module at the symbol centre.
+    double moduleSize = 4.0;
+    // In-plane turn, clockwise as seen in the image.
+    double rotation = 0.0;
+    // Perspective: the symbol plane turns about the image's horizontal axis
+    // (positive tiltX: the top edge leans away from the camera) and its
+    // vertical axis (positive tiltY: the right edge leans away).
+    double tiltX = 0.0;
+    double tiltY = 0.0;
+    // Flip the symbol left to right before it is placed.
+    bool mirrored = false;
+    double dark = 30.0;
+    double light = 220.0;
+    // Grey level beyond the quiet zone; the light level when not given.
+    std::optional<double> background;
+    // Light margin around the symbol, in modules.
+    int quietZone = 4;
+    // Gaussian blur sigma in pixels (0 = sharp).
+    double blur = 0.0;
+    // Gaussian noise sigma in grey levels.
+    double noise = 0.0;
+    // Illumination falls by this fraction of each level from one side of the
+    // frame to the other, along gradientAngle (0 = left to right).
+    double gradient = 0.0;
+    double gradientAngle = 0.0;
+    // Sub-samples per pixel side; edges come out anti-aliased like a camera's.
+    int supersampling = 4;
+    std::uint32_t seed = 1;
+};
+
+// Renders the module matrix through the perspective and distortions of the options.
+Frame renderFrame(const ZintSymbol& symbol, const FrameOptions& options);
+
+Frame uniformFrame(int width, int height, std::uint8_t level);
+// Independent uniformly distributed grey values, deterministic from the seed.
+Frame noiseFrame(int width, int height, std::uint32_t seed);
+
+// Binary PGM (P5). Return false when the file cannot be written or read.
+bool writePgm(const std::string& path, const Frame& frame);
+bool readPgm(const std::string& path, Frame& frame);
+
+}  // namespace kavtest
