@@ -1,0 +1,88 @@
+// Writes the camera frames that the Java binding tests read: zint-made Aztec
+// symbols rendered by the frame synthesiser, one binary PGM per frame, into
+// the directory given as the only argument. Exit status 1 when a symbol or a
+// file cannot be made.
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "support/FrameSynthesizer.h"
+#include "support/ZintSymbol.h"
+
+namespace {
+
+struct SymbolFrame {
+    std::string name;
+    std::string payload;  // bytes as zint encodes them (byte mode), not text
+    double rotation;
+    double offsetX;
+    double offsetY;
+};
+
+// The Java tests know each name and the text it must arrive as.
+const std::vector<SymbolFrame>& symbolFrames() {
+    static const std::vector<SymbolFrame> frames = {
+        {"ascii", "KAV binding 2024", 0.0, 0.0, 0.0},
+        {"utf8_e_acute", "caf\xC3\xA9", 0.0, 0.0, 0.0},
+        {"lone_e9", "caf\xE9", 0.0, 0.0, 0.0},
+        {"emoji", "smile \xF0\x9F\x98\x80!", 0.0, 0.0, 0.0},
+        {"nul_middle", std::string("before\0after", 12), 0.0, 0.0, 0.0},
+        {"thread_0", "thread frame 0", 0.0, 0.0, 0.0},
+        {"thread_1", "thread frame 1", 90.0, 6.0, -4.0},
+        {"thread_2", "thread frame 2", 23.0, -5.0, 3.0},
+        {"thread_3", "thread frame 3", 200.0, 2.0, 7.0},
+    };
+    return frames;
+}
+
+kavtest::FrameOptions optionsFor(const SymbolFrame& frame) {
+    kavtest::FrameOptions options;
+    options.width = 640;
+    options.height = 480;
+    options.moduleSize = 5.0;
+    options.rotation = frame.rotation;
+    options.offsetX = frame.offsetX;
+    options.offsetY = frame.offsetY;
+    return options;
+}
+
+bool writeSymbolFrame(const std::filesystem::path& dir, const SymbolFrame& frame) {
+    const std::vector<std::uint8_t> bytes(frame.payload.begin(), frame.payload.end());
+    const kavtest::ZintSymbol symbol = kavtest::encodeAztec(bytes);
+    if (!symbol.ok()) {
+        std::cerr << frame.name << ": zint refused the payload: " << symbol.errorText << '\n';
+        return false;
+    }
+    return kavtest::writePgm((dir / (frame.name + ".pgm")).string(),
+                             kavtest::renderFrame(symbol, optionsFor(frame)));
+}
+
+bool writeAll(const std::filesystem::path& dir) {
+    bool ok = kavtest::writePgm((dir / "uniform.pgm").string(),
+                                kavtest::uniformFrame(640, 480, 128));
+    for (const SymbolFrame& frame : symbolFrames()) ok = writeSymbolFrame(dir, frame) && ok;
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: " << argv[0] << " OUTPUT_DIR\n";
+        return 2;
+    }
+    const std::filesystem::path dir(argv[1]);
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) {
+        std::cerr << dir << ": " << error.message() << '\n';
+        return 1;
+    }
+    if (!writeAll(dir)) {
+        std::cerr << "could not write every frame into " << dir << '\n';
+        return 1;
+    }
+    return 0;
+}
