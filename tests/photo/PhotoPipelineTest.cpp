@@ -1,0 +1,309 @@
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/barcode/BarCode.h"
+#include "core/barcode/BarCodeFinder.h"
+#include "core/barcode/BarCodeReader.h"
+#include "core/barcode/ImageProcessor.h"
+#include "core/image/GrayBuf.h"
+#include "core/image/RGBBuf.h"
+#include "photo/PhotoScenes.h"
+
+namespace {
+
+using AztecCore::Barcode::BarCodeFinder;
+using AztecCore::Barcode::BarCodeReader;
+using AztecCore::Barcode::ImageProcessor;
+using AztecCore::Image::GrayBuf;
+using AztecCore::Image::RGBBuf;
+using AztecCore::Math::PointI;
+using kavtest::Photo;
+using kavtest::PhotoOptions;
+using kavtest::ZintSymbol;
+
+const std::string kNoArea = "Not detected barcode area";
+const std::string kPoorQuality =
+    "Aztec code detected. The image quality does not allow for reading the data. ";
+
+struct Outcome {
+    int stage;
+    std::string status;
+    std::string message;
+};
+
+Outcome readPhoto(ImageProcessor& processor, const Photo& photo) {
+    RGBBuf image;
+    kavtest::loadPhoto(photo, image);
+    std::string status = "left over from an earlier run";
+    const int stage = processor.readAztecPhoto(&image, status);
+    return {stage, status, processor.getMessageString()};
+}
+
+Outcome readPhoto(const Photo& photo) {
+    ImageProcessor processor;
+    return readPhoto(processor, photo);
+}
+
+ZintSymbol symbolFor(const std::string& payload, int sizeOption) {
+    kavtest::AztecOptions options;
+    options.size = sizeOption;
+    ZintSymbol symbol = kavtest::encodeAztec(payload, options);
+    EXPECT_TRUE(symbol.ok()) << "zint refused size " << sizeOption << ": " << symbol.errorText;
+    return symbol;
+}
+
+std::vector<PointI> finderPositions(const Photo& photo) {
+    RGBBuf image;
+    kavtest::loadPhoto(photo, image);
+    GrayBuf grey;
+    grey.fromBuf(&image);
+    return *BarCodeFinder().find(&grey);
+}
+
+// One symbol placed somewhere in a cluttered photo.
+struct Placement {
+    const char* name;
+    int sizeOption;  // zint: 1-4 compact layers, 5-36 full-range layers + 4
+    double moduleSize;
+    double centreX;
+    double centreY;
+    int width;
+    int height;
+    std::uint32_t seed;
+};
+
+std::ostream& operator<<(std::ostream& out, const Placement& p) { return out << p.name; }
+
+Photo photoOf(const Placement& p, const ZintSymbol& symbol) {
+    PhotoOptions options;
+    options.width = p.width;
+    options.height = p.height;
+    options.centreX = p.centreX;
+    options.centreY = p.centreY;
+    options.moduleSize = p.moduleSize;
+    options.seed = p.seed;
+    return kavtest::renderPhoto(&symbol, options);
+}
+
+std::string payloadOf(const Placement& p) { return std::string("Photo ") + p.name; }
+
+// Symbols large enough to be read where the finder points.
+const Placement kDirect[] = {
+    {"compact2_top_left", 2, 2.0, 180, 140, 800, 600, 3},
+    {"compact4_bottom_right", 4, 2.0, 610, 470, 800, 600, 5},
+    {"compact3_right_edge", 3, 3.0, 700, 260, 800, 600, 7},
+    {"fullrange6_left", 6, 3.0, 150, 380, 800, 600, 9},
+    {"fullrange10_top", 10, 2.0, 450, 110, 960, 540, 11},
+};
+
+class DirectPhoto : public ::testing::TestWithParam<Placement> {};
+
+TEST_P(DirectPhoto, FinderProposesTheSymbolAmongItsFive) {
+    const Placement& p = GetParam();
+    const ZintSymbol symbol = symbolFor(payloadOf(p), p.sizeOption);
+    const std::vector<PointI> positions = finderPositions(photoOf(p, symbol));
+    ASSERT_LE(positions.size(), 5u);
+    // Within the bull's-eye's central modules.
+    const double reach = 2.5 * p.moduleSize;
+    bool proposed = false;
+    for (const PointI& q : positions)
+        proposed = proposed || (std::fabs(q.x - p.centreX) <= reach && std::fabs(q.y - p.centreY) <= reach);
+    EXPECT_TRUE(proposed) << "no candidate near (" << p.centreX << ", " << p.centreY << ")";
+}
+
+TEST_P(DirectPhoto, ReadsTheSymbolDirectly) {
+    const Placement& p = GetParam();
+    const ZintSymbol symbol = symbolFor(payloadOf(p), p.sizeOption);
+    const Outcome out = readPhoto(photoOf(p, symbol));
+    EXPECT_EQ(out.stage, 2);
+    EXPECT_EQ(out.status, "Read Aztec code. - directly");
+    EXPECT_EQ(out.message, payloadOf(p));
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, DirectPhoto, ::testing::ValuesIn(kDirect),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Compact symbols of 1.3 pixels per module: no data is read where the finder points,
+// but the cut-out around the attempt there, rescaled, is read.
+struct Rescaled {
+    Placement placement;
+    const char* scale;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rescaled& r) { return out << r.placement.name; }
+
+const Rescaled kRescaled[] = {
+    {{"compact4_small", 4, 1.3, 560, 190, 800, 600, 9}, "4.000000"},
+    {{"compact4_small_seed13", 4, 1.3, 560, 190, 800, 600, 13}, "3.900000"},
+    {{"compact2_small", 2, 1.3, 560, 190, 800, 600, 21}, "4.000000"},
+};
+const Placement& kDataRescaled = kRescaled[0].placement;
+
+class RescaledPhoto : public ::testing::TestWithParam<Rescaled> {};
+
+// Whether a reader on the grey photo reads the data at one of the finder's positions.
+bool readableDirectly(const Photo& photo) {
+    RGBBuf image;
+    kavtest::loadPhoto(photo, image);
+    GrayBuf grey;
+    grey.fromBuf(&image);
+    const auto positions = BarCodeFinder().find(&grey);
+    for (const PointI& q : *positions) {
+        BarCodeReader reader;
+        reader.setGray(&grey);
+        const auto records = reader.findBarcodeSimple();
+        if (reader.readBullsEye(records->front().get(), q) && reader.readModules(records->front().get()))
+            return true;
+    }
+    return false;
+}
+
+TEST_P(RescaledPhoto, IsReadThroughTheRescaledCutOut) {
+    const Placement& p = GetParam().placement;
+    const ZintSymbol symbol = symbolFor(payloadOf(p), p.sizeOption);
+    const Photo photo = photoOf(p, symbol);
+    ASSERT_FALSE(readableDirectly(photo)) << "the scene no longer needs the rescaled reading: use a smaller symbol";
+    const Outcome out = readPhoto(photo);
+    EXPECT_EQ(out.stage, 2);
+    EXPECT_EQ(out.status, std::string("Read Aztec code. - indirectly ") + GetParam().scale);
+    EXPECT_EQ(out.message, payloadOf(p));
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, RescaledPhoto, ::testing::ValuesIn(kRescaled),
+                         [](const auto& info) { return std::string(info.param.placement.name); });
+
+// The cut-out the pipeline rescales first: the one around the first position that
+// gives one.
+GrayBuf cutOutAtFirstBullsEye(const Photo& photo) {
+    RGBBuf image;
+    kavtest::loadPhoto(photo, image);
+    GrayBuf grey;
+    grey.fromBuf(&image);
+    const auto positions = BarCodeFinder().find(&grey);
+    for (const PointI& q : *positions) {
+        BarCodeReader reader;
+        reader.setGray(&grey);
+        const auto records = reader.findBarcodeSimple();
+        reader.readBullsEye(records->front().get(), q);
+        const auto cutOut = reader.getSymbolImage(records->front().get());
+        if (cutOut->isValid()) return *cutOut;
+    }
+    ADD_FAILURE() << "no cut-out at any position";
+    return GrayBuf();
+}
+
+TEST(PhotoPipeline, ScalesBeyondTheLargestSideAreSkipped) {
+    const ZintSymbol symbol = symbolFor(payloadOf(kDataRescaled), kDataRescaled.sizeOption);
+    const Photo photo = photoOf(kDataRescaled, symbol);
+    const GrayBuf cutOut = cutOutAtFirstBullsEye(photo);
+    ASSERT_TRUE(cutOut.isValid());
+    const int side = std::max(cutOut.getWidth(), cutOut.getHeight());
+    ImageProcessor processor;
+    processor.maxImageSide = static_cast<int>(static_cast<float>(side) * 3.0f);
+    // The first scale tried is the largest whose truncated single-precision
+    // product fits.
+    float first = 4.0f;
+    while (static_cast<int>(static_cast<float>(side) * first) > processor.maxImageSide) first -= 0.05f;
+    const Outcome out = readPhoto(processor, photo);
+    EXPECT_EQ(out.stage, 2);
+    EXPECT_EQ(out.status, "Read Aztec code. - indirectly " + std::to_string(first));
+    EXPECT_LT(first, 3.01f);  // 4.00 down to 3.05 skipped
+    EXPECT_EQ(out.message, payloadOf(kDataRescaled));
+}
+
+// The bull's-eye is read at the first position, so no other position is tried.
+TEST(PhotoPipeline, NoScaleFitsAVeryLowLimit) {
+    const ZintSymbol symbol = symbolFor(payloadOf(kDataRescaled), kDataRescaled.sizeOption);
+    ImageProcessor processor;
+    processor.maxImageSide = 10;  // smaller than any cut-out
+    const Outcome out = readPhoto(processor, photoOf(kDataRescaled, symbol));
+    EXPECT_EQ(out.stage, 1);
+    EXPECT_EQ(out.status, kPoorQuality);
+    EXPECT_EQ(out.message, "");
+}
+
+TEST(PhotoPipeline, BullsEyeWithoutReadableDataIsStageOne) {
+    const ZintSymbol symbol = kavtest::scrambledBeyond(symbolFor("Scrambled in a photo", 3), 6, 17);
+    PhotoOptions options;
+    options.centreX = 560;
+    options.centreY = 420;
+    options.moduleSize = 3.0;
+    const Outcome out = readPhoto(kavtest::renderPhoto(&symbol, options));
+    EXPECT_EQ(out.stage, 1);
+    EXPECT_EQ(out.status, kPoorQuality);
+    EXPECT_EQ(out.message, "");
+}
+
+TEST(PhotoPipeline, ClutterWithoutSymbolExaminesEveryPosition) {
+    PhotoOptions options;
+    options.seed = 21;
+    const Photo photo = kavtest::renderPhoto(nullptr, options);
+    const std::size_t positions = finderPositions(photo).size();
+    ASSERT_GT(positions, 0u);
+    const Outcome out = readPhoto(photo);
+    EXPECT_EQ(out.stage, 0);
+    EXPECT_EQ(out.status,
+              "Nie wykryto kodu Aztec. Examined " + std::to_string(positions) + " potential positions Aztec code.");
+    EXPECT_EQ(out.message, "");
+}
+
+TEST(PhotoPipeline, UniformPhotoHasNoBarcodeArea) {
+    const Outcome out = readPhoto(kavtest::uniformPhoto(320, 240, 90, 140, 200));
+    EXPECT_EQ(out.stage, 0);
+    EXPECT_EQ(out.status, kNoArea);
+}
+
+// Narrower or lower than one 64-pixel block of the finder: refused up front.
+TEST(PhotoPipeline, PhotosBelowOneBlockAreRefused) {
+    const ZintSymbol symbol = symbolFor("tiny", 1);
+    for (const auto& size : {std::pair{63, 200}, std::pair{200, 63}, std::pair{1, 1}, std::pair{63, 63}}) {
+        PhotoOptions options;
+        options.width = size.first;
+        options.height = size.second;
+        options.centreX = size.first / 2.0;
+        options.centreY = size.second / 2.0;
+        options.moduleSize = 2.0;
+        const Outcome out = readPhoto(kavtest::renderPhoto(&symbol, options));
+        EXPECT_EQ(out.stage, 0) << size.first << " x " << size.second;
+        EXPECT_EQ(out.status, kNoArea) << size.first << " x " << size.second;
+    }
+    ImageProcessor processor;
+    std::string status;
+    RGBBuf empty;
+    EXPECT_EQ(processor.readAztecPhoto(&empty, status), 0);
+    EXPECT_EQ(status, kNoArea);
+    status.clear();
+    EXPECT_EQ(processor.readAztecPhoto(nullptr, status), 0);
+    EXPECT_EQ(status, kNoArea);
+}
+
+TEST(PhotoPipeline, OneBlockIsEnoughToBeExamined) {
+    const ZintSymbol symbol = symbolFor("64", 1);
+    PhotoOptions options;
+    options.width = 64;
+    options.height = 64;
+    options.centreX = 32;
+    options.centreY = 32;
+    options.moduleSize = 2.0;
+    const Outcome out = readPhoto(kavtest::renderPhoto(&symbol, options));
+    EXPECT_NE(out.status, "");
+    EXPECT_GE(out.stage, 0);
+    EXPECT_LE(out.stage, 2);
+}
+
+TEST(PhotoPipeline, ALaterRunForgetsTheEarlierPayload) {
+    const Placement& p = kDirect[0];
+    const ZintSymbol symbol = symbolFor(payloadOf(p), p.sizeOption);
+    ImageProcessor processor;
+    ASSERT_EQ(readPhoto(processor, photoOf(p, symbol)).stage, 2);
+    const Outcome second = readPhoto(processor, kavtest::uniformPhoto(200, 200, 128, 128, 128));
+    EXPECT_EQ(second.stage, 0);
+    EXPECT_EQ(second.message, "");
+}
+
+}  // namespace
