@@ -1,0 +1,68 @@
+#include "aztec_read/Options.h"
+
+#include <string_view>
+
+namespace aztec_read {
+
+const char* usageText() {
+  return "usage: aztec-read [options] IMAGE...\n"
+         "Reads the Aztec symbol in each picture (PNG, JPEG, BMP, PGM) and prints its payload.\n"
+         "\n"
+         "  --color          run the colour camera-frame pipeline\n"
+         "  --photo          run the photo pipeline (finds symbols anywhere in the picture)\n"
+         "                   (default: the grey camera-frame pipeline, symbol near the centre)\n"
+         "  --status         also print the stage and the status text\n"
+         "  --json           one JSON object per line and file\n"
+         "  --raw            write the payload bytes alone\n"
+         "  --annotate OUT.png  save the picture with the colour pipeline's overlay\n"
+         "                   (with several pictures, OUT-1.png, OUT-2.png, ...)\n"
+         "  -h, --help       this text\n"
+         "\n"
+         "Exit status: 0 every picture was read, 1 some were not, 2 usage or file error.\n";
+}
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+  Options options;
+  bool onlyFiles = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
+      options.files.emplace_back(arg);
+    } else if (arg == "-h" || arg == "--help") {
+      options.help = true;
+      return options;
+    } else if (arg == "--") {
+      onlyFiles = true;
+    } else if (arg == "--color") {
+      options.pipeline = Pipeline::Color;
+    } else if (arg == "--photo") {
+      options.pipeline = Pipeline::Photo;
+    } else if (arg == "--status") {
+      options.status = true;
+    } else if (arg == "--json") {
+      options.json = true;
+    } else if (arg == "--raw") {
+      options.raw = true;
+    } else if (arg == "--annotate") {
+      if (i + 1 >= argc) {
+        error = "--annotate needs an output file name";
+        return std::nullopt;
+      }
+      options.annotate = argv[++i];
+    } else {
+      error = "unknown option '" + std::string(arg) + "'";
+      return std::nullopt;
+    }
+  }
+  if (options.files.empty()) {
+    error = "no image given";
+    return std::nullopt;
+  }
+  if (options.json && options.raw) {
+    error = "--json and --raw exclude each other";
+    return std::nullopt;
+  }
+  return options;
+}
+
+}  // namespace aztec_read
