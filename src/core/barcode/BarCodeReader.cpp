@@ -283,6 +283,16 @@ void BarCodeReader::noteRingPixel(std::int64_t x, std::int64_t y) {
         ringExtremeDist[q] = d2;
         ringExtremes[q] = PointI(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
     }
+    // The same search with the quadrants turned by 45 degrees: top, right, bottom, left.
+    const std::int64_t ddx = x - splitX;
+    const std::int64_t ddy = y - splitY;
+    const bool belowRising = ddx + ddy > 0;
+    const bool belowFalling = ddx - ddy > 0;
+    const int t = belowFalling ? (belowRising ? 1 : 0) : (belowRising ? 2 : 3);
+    if (turnedExtremeDist[t] < d2) {
+        turnedExtremeDist[t] = d2;
+        turnedExtremes[t] = PointI(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    }
 }
 
 template <BarCodeReader::FillKind K>
@@ -505,6 +515,8 @@ void BarCodeReader::fillFrom(int x, int y) {
     if constexpr (K == FillKind::Ring) {
         ringExtremeDist.fill(0);
         ringExtremes.fill(PointI(0, 0));
+        turnedExtremeDist.fill(0);
+        turnedExtremes.fill(PointI(0, 0));
         ringLog.clear();
     }
     spanStep<K>(x, y);
@@ -713,6 +725,26 @@ bool BarCodeReader::readLocatedBullsEye(BarCode* barcode) {
     calcBullsEyeBB(barcode);
     for (double scale : {1.0, 1.1, 0.9})
         if (readBullsEyeData(barcode, scale)) return true;
+    return readModeRingNearest(barcode);
+}
+
+// Truncating the mapped coordinates moves every single-pixel sample by half a
+// pixel on average; with modules of three pixels that lands ring samples on the
+// mixed pixels at module edges, and the orientation marks no longer match.
+// After the specified readings failed, the ring is read once more with each
+// sample taken from the pixel nearest to its position. When that fails too,
+// the record and the mapping are left as the specified readings left them.
+bool BarCodeReader::readModeRingNearest(BarCode* barcode) {
+    const BarCode failed = *barcode;
+    const Math::Transformation failedMapping = transformation;
+    const PointF failedSample = samplePoint;
+    const PointF failedImageSample = sampleImagePoint;
+    for (double scale : {1.0, 1.1, 0.9})
+        if (readModeRing(barcode, scale, true)) return true;
+    *barcode = failed;
+    transformation = failedMapping;
+    samplePoint = failedSample;
+    sampleImagePoint = failedImageSample;
     return false;
 }
 
@@ -867,6 +899,26 @@ bool BarCodeReader::locateBullsEye(BarCode* barcode, bool fullRange, const EdgeS
         return false;
 
     const std::array<PointI, 4>& p = ringExtremes;
+    if (formsSquare(p)) {
+        barcode->corners[0] = PointF(p[3].x, p[3].y);
+        barcode->corners[1] = PointF(p[0].x, p[0].y);
+        barcode->corners[2] = PointF(p[1].x, p[1].y);
+        barcode->corners[3] = PointF(p[2].x, p[2].y);
+        return true;
+    }
+    // A ring turned by about 45 degrees has its corners on the axes through the
+    // centre, where the quadrants meet, so two quadrants share one corner. The
+    // quadrants turned by 45 degrees hold one corner each: top, right, bottom, left
+    // in clockwise order, taken as top-left, top-right, bottom-right, bottom-left.
+    const std::array<PointI, 4>& t = turnedExtremes;
+    if (!formsSquare(t)) return false;
+    for (std::size_t k = 0; k < 4; ++k) barcode->corners[k] = PointF(t[k].x, t[k].y);
+    return true;
+}
+
+// The side test (shortest / longest side at least 0.5) and the diagonal test
+// (ratio within 0.5 … 2.0) on four points in cyclic order.
+bool BarCodeReader::formsSquare(const std::array<PointI, 4>& p) {
     const double sides[4] = {p[0].dist(p[1]), p[1].dist(p[2]), p[2].dist(p[3]), p[3].dist(p[0])};
     const double longest = *std::max_element(sides, sides + 4);
     const double shortest = *std::min_element(sides, sides + 4);
@@ -874,13 +926,7 @@ bool BarCodeReader::locateBullsEye(BarCode* barcode, bool fullRange, const EdgeS
     const double diagonal2 = p[1].dist(p[3]);
     if (diagonal2 <= 1e-6) return false;
     const double diagonals = p[0].dist(p[2]) / diagonal2;
-    if (!(diagonals >= 0.5 && diagonals <= 2.0)) return false;
-
-    barcode->corners[0] = PointF(p[3].x, p[3].y);
-    barcode->corners[1] = PointF(p[0].x, p[0].y);
-    barcode->corners[2] = PointF(p[1].x, p[1].y);
-    barcode->corners[3] = PointF(p[2].x, p[2].y);
-    return true;
+    return diagonals >= 0.5 && diagonals <= 2.0;
 }
 
 void BarCodeReader::finetuneBullsEyeCorners(BarCode* barcode) {
@@ -955,22 +1001,130 @@ void BarCodeReader::setTransform(PointF p1, PointF p2, PointF p3, PointF p4, Poi
 namespace {
 
 // The current mapping and frame, held in locals so that the sampling loops keep
-// them in registers. The mapping is written out as Transformation::transform
-// computes it, operation for operation.
+// them in registers. Every position is mapped as Transformation::transform maps
+// it, operation for operation: x = ((c0·u + c1·v) + c2) / ((c6·u + c7·v) + 1).
+// The loops below only hoist products that stay the same along a line or a
+// row of modules, which leaves every rounding step as it was.
 class Sampler {
 public:
-    Sampler(const Math::Transformation& t, const GrayBuf* frame) : t(t), frame(frame) {}
+    Sampler(const Math::Transformation& t, const GrayBuf* frame) : t(t) {
+        if (frame != nullptr && frame->isValid()) {
+            pixels = frame->getChannel()->pixels();
+            width = frame->getWidth();
+            height = frame->getHeight();
+        }
+    }
 
     std::uint32_t operator()(double u, double v) const {
-        const double x = (t.c0 * u + t.c1 * v + t.c2) / (t.c6 * u + t.c7 * v + 1.0);
-        const double y = (t.c3 * u + t.c4 * v + t.c5) / (t.c6 * u + t.c7 * v + 1.0);
-        return frame != nullptr ? frame->get(toCoordinate(x), toCoordinate(y)) : GrayBuf::outsideValue;
+        return mapped(t.c0 * u, t.c1 * v, t.c3 * u, t.c4 * v, t.c6 * u, t.c7 * v);
+    }
+
+    // From the six products c0·u, c1·v, c3·u, c4·v, c6·u, c7·v.
+    std::uint32_t mapped(double au, double bv, double du, double ev, double gu, double hv) const {
+        const double den = gu + hv + 1.0;
+        return pixelAt(toCoordinate((au + bv + t.c2) / den), toCoordinate((du + ev + t.c5) / den));
+    }
+
+    std::uint32_t pixelAt(std::int32_t x, std::int32_t y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return GrayBuf::outsideValue;
+        return pixels[pixelIndex(x, y, width)];
+    }
+
+    // The 81 samples of a phase-filter line: u = u0 + steps[i] with v0 fixed
+    // (alongU), or v = v0 + steps[i] with u0 fixed.
+    void line(double u0, double v0, bool alongU, const std::array<double, 81>& steps, std::int32_t* out) const {
+        // Positions first, lookups after: the first loop has no branches and
+        // runs several divisions at once.
+        std::array<double, 81> xs;
+        std::array<double, 81> ys;
+        if (alongU) {
+            const double bv = t.c1 * v0, ev = t.c4 * v0, hv = t.c7 * v0;
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                const double u = u0 + steps[i];
+                const double den = t.c6 * u + hv + 1.0;
+                xs[i] = (t.c0 * u + bv + t.c2) / den;
+                ys[i] = (t.c3 * u + ev + t.c5) / den;
+            }
+        } else {
+            const double au = t.c0 * u0, du = t.c3 * u0, gu = t.c6 * u0;
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                const double v = v0 + steps[i];
+                const double den = gu + t.c7 * v + 1.0;
+                xs[i] = (au + t.c1 * v + t.c2) / den;
+                ys[i] = (du + t.c4 * v + t.c5) / den;
+            }
+        }
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            out[i] = static_cast<std::int32_t>(pixelAt(toCoordinate(xs[i]), toCoordinate(ys[i])));
+    }
+
+    // Products of one module-space coordinate k + delta (k = 0 … 15) with the
+    // three coefficients that multiply it.
+    struct Products {
+        std::array<double, 16> a, b, c;
+    };
+
+    // Mean of the five-sample crosses of the 16 × 16 modules of a cell, by rows,
+    // into out[y][x].
+    void cell(double offset, std::array<std::array<std::uint32_t, 16>, 16>& out) const {
+        std::array<Products, 3> us;
+        std::array<Products, 3> vs;
+        for (std::size_t j = 0; j < 3; ++j) {
+            for (std::size_t k = 0; k < 16; ++k) {
+                const double base = static_cast<double>(k);
+                const double q = j == 0 ? base : (j == 1 ? base - offset : base + offset);
+                us[j].a[k] = t.c0 * q;
+                us[j].b[k] = t.c3 * q;
+                us[j].c[k] = t.c6 * q;
+                vs[j].a[k] = t.c1 * q;
+                vs[j].b[k] = t.c4 * q;
+                vs[j].c[k] = t.c7 * q;
+            }
+        }
+        // Per row of modules: the five positions of each module first, lookups after.
+        constexpr std::size_t crossPoints = 5;
+        const std::size_t crossU[crossPoints] = {0, 1, 2, 0, 0};
+        const std::size_t crossV[crossPoints] = {0, 0, 0, 1, 2};
+        std::array<double, 16 * crossPoints> xs;
+        std::array<double, 16 * crossPoints> ys;
+        for (std::size_t y = 0; y < 16; ++y) {
+            for (std::size_t p = 0; p < crossPoints; ++p) {
+                const Products& pu = us[crossU[p]];
+                const Products& pv = vs[crossV[p]];
+                const double bv = pv.a[y], ev = pv.b[y], hv = pv.c[y];
+                for (std::size_t x = 0; x < 16; ++x) {
+                    const double den = pu.c[x] + hv + 1.0;
+                    xs[p * 16 + x] = (pu.a[x] + bv + t.c2) / den;
+                    ys[p * 16 + x] = (pu.b[x] + ev + t.c5) / den;
+                }
+            }
+            for (std::size_t x = 0; x < 16; ++x) {
+                std::uint32_t sum = 0;
+                for (std::size_t p = 0; p < crossPoints; ++p)
+                    sum += pixelAt(toCoordinate(xs[p * 16 + x]), toCoordinate(ys[p * 16 + x]));
+                out[y][x] = sum / 5;
+            }
+        }
     }
 
 private:
     const Math::Transformation t;
-    const GrayBuf* frame;
+    const std::uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
 };
+
+// e / 5.0 for e = -40 … 40: the positions of a phase-filter line's samples.
+std::array<double, 81> lineSteps() {
+    std::array<double, 81> steps{};
+    for (int e = -40; e <= 40; ++e) steps[static_cast<std::size_t>(e + 40)] = e / 5.0;
+    return steps;
+}
+
+const std::array<double, 81>& phaseLineSteps() {
+    static const std::array<double, 81> steps = lineSteps();
+    return steps;
+}
 
 }  // namespace
 
@@ -995,7 +1149,26 @@ std::uint32_t BarCodeReader::getModule(double u, double v) { return moduleMean(u
 
 std::uint32_t BarCodeReader::getModuleCompact(double u, double v) { return moduleMean(u, v, 0.1); }
 
-bool BarCodeReader::readBullsEyeData(BarCode* barcode, double scale) {
+bool BarCodeReader::readBullsEyeData(BarCode* barcode, double scale) { return readModeRing(barcode, scale, false); }
+
+namespace {
+
+// The mapping followed by a shift of half a pixel in x and y, so that
+// truncating its results picks the pixel nearest to the mapped point.
+Math::Transformation shiftedByHalfPixel(const Math::Transformation& t) {
+    Math::Transformation s = t;
+    s.c0 = t.c0 + 0.5 * t.c6;
+    s.c1 = t.c1 + 0.5 * t.c7;
+    s.c2 = t.c2 + 0.5;
+    s.c3 = t.c3 + 0.5 * t.c6;
+    s.c4 = t.c4 + 0.5 * t.c7;
+    s.c5 = t.c5 + 0.5;
+    return s;
+}
+
+}  // namespace
+
+bool BarCodeReader::readModeRing(BarCode* barcode, double scale, bool nearestPixel) {
     if (barcode == nullptr) return false;
     int n;
     int h;
@@ -1014,6 +1187,8 @@ bool BarCodeReader::readBullsEyeData(BarCode* barcode, double scale) {
     const double dk = k;
     const std::array<PointF, 4>& c = barcode->corners;
     setTransform(PointF(-dk, -dk), PointF(dk, -dk), PointF(dk, dk), PointF(-dk, dk), c[0], c[1], c[2], c[3]);
+    const Math::Transformation cornerMapping = transformation;
+    if (nearestPixel) transformation = shiftedByHalfPixel(cornerMapping);
 
     std::vector<std::uint32_t>& samples = ringSamples;
     samples.resize(static_cast<std::size_t>(4 * n));
@@ -1024,6 +1199,8 @@ bool BarCodeReader::readBullsEyeData(BarCode* barcode, double scale) {
     for (int m = 0; m < n; ++m) samples[at++] = getPixel(static_cast<double>(h - m) * scale, far);
     for (int l = 0; l < n; ++l) samples[at++] = getPixel(-far, static_cast<double>(h - l) * scale);
 
+    // The grid stages build on the corner mapping itself.
+    transformation = cornerMapping;
     Common::BitCyclicArray bits(4 * n);
     Common::BitCyclicArray* bitsView = &bits;
     for (float fraction : ringThresholds) {
@@ -1175,13 +1352,41 @@ int BarCodeReader::analizePhaseFilter(std::vector<std::int32_t>* scores, int run
 void BarCodeReader::sampleLine(double u0, double v0, bool alongU, std::vector<std::int32_t>& out) {
     out.resize(phaseSamples);
     const Sampler sample(transformation, gray.get());
-    std::int32_t* line = out.data();
-    if (alongU) {
-        for (int e = -40; e <= 40; ++e) line[e + 40] = static_cast<std::int32_t>(sample(u0 + e / 5.0, v0));
-    } else {
-        for (int e = -40; e <= 40; ++e) line[e + 40] = static_cast<std::int32_t>(sample(u0, v0 + e / 5.0));
-    }
+    sample.line(u0, v0, alongU, phaseLineSteps(), out.data());
 }
+
+namespace {
+
+// processPhaseFilter2 on one phase-filter line with period 5, without writing
+// the centred samples back: a centred sample is negative exactly when the
+// sample lies below mid (both are at most 999999999, so the difference fits).
+int alternationErrors(const std::int32_t* samples) {
+    std::int32_t lo = 255;
+    std::int32_t hi = 0;
+    for (int i = 0; i < phaseSamples; ++i) {
+        lo = std::min(lo, samples[i]);
+        hi = std::max(hi, samples[i]);
+    }
+    const std::int64_t mid = (std::int64_t{lo} + hi) / 2;
+    if (hi - mid < 16 || mid - lo < 16) return -1;
+    // Phase q expects its k-th sample on the side of its first one for even k
+    // and on the other side for odd k; k = i / 5 for sample i. So an error is a
+    // sample whose side, flipped for odd k, differs from the first one's.
+    int flipped[phasePeriod] = {};
+    for (int i = phasePeriod; i < phaseSamples; ++i) {
+        const bool flip = ((i / phasePeriod) & 1) != 0;
+        flipped[i % phasePeriod] += (samples[i] < mid) != flip;
+    }
+    int best = std::numeric_limits<int>::max();
+    for (int q = 0; q < phasePeriod; ++q) {
+        const int later = (phaseSamples - 1 - q) / phasePeriod;  // samples after the first
+        const int errors = samples[q] < mid ? later - flipped[q] : flipped[q];
+        best = std::min(best, errors);
+    }
+    return best;
+}
+
+}  // namespace
 
 double BarCodeReader::phaseFilter(int u, int v, bool vertical) {
     phaseErrors.resize(phaseLines);
@@ -1191,7 +1396,7 @@ double BarCodeReader::phaseFilter(int u, int v, bool vertical) {
             sampleLine(u + offset, v, false, phaseLine);
         else
             sampleLine(u, v + offset, true, phaseLine);
-        phaseErrors[static_cast<std::size_t>(d + 9)] = processPhaseFilter2(&phaseLine, phasePeriod);
+        phaseErrors[static_cast<std::size_t>(d + 9)] = alternationErrors(phaseLine.data());
     }
     // The scratch points hold the last sample, as single-pixel sampling leaves them.
     samplePoint = vertical ? PointF(u + 9 / 5.0, v + 40 / 5.0) : PointF(u + 40 / 5.0, v + 9 / 5.0);
@@ -1264,12 +1469,25 @@ bool BarCodeReader::findReferenceGridFullrange(BarCode* barcode) {
         fillCrossingsFromMapping(barcode);
         return true;
     }
+    trackFullRangeGrid(barcode, barcode->center, gridCalls % 2 != 0, false);
+    return true;
+}
+
+// Steps of the full-range grid after the count: the centre, the four crossings
+// that fix the mapping (diagonal or axis ones), the measured block and the
+// extrapolated ring around it. The specified order takes the two upper-right
+// crossings of the ring from the cell right of the measured block, whose own
+// right crossings are extrapolated already, so their errors compound; with
+// measuredCornerCell they come from the measured upper-right cell instead, as
+// the other three corners of the ring do.
+void BarCodeReader::trackFullRangeGrid(BarCode* barcode, PointF centre, bool diagonal, bool measuredCornerCell) {
+    const int lines = barcode->refLines();
     const bool refine = lines > 1;
     const int n = lines / 2;
     auto& g = barcode->referenceGrid;
-    g[10][10] = barcode->center;
+    g[10][10] = centre;
 
-    if (gridCalls % 2 != 0) {
+    if (diagonal) {
         findReferenceModule(-16, -16, refine, g[9][9]);
         findReferenceModule(16, -16, refine, g[11][9]);
         findReferenceModule(16, 16, refine, g[11][11]);
@@ -1300,10 +1518,14 @@ bool BarCodeReader::findReferenceGridFullrange(BarCode* barcode) {
     findReferenceGridCell(barcode, 9 + n, 9 + n, 2, 1);
     findReferenceGridCell(barcode, 9 + n, 9 + n, 2, 2);
     findReferenceGridCell(barcode, 10 - n, 10 - n, -1, -1);
-    findReferenceGridCell(barcode, 10 + n, 10 - n, 0, -1);
-    findReferenceGridCell(barcode, 10 + n, 10 - n, 1, -1);
+    if (measuredCornerCell) {
+        findReferenceGridCell(barcode, 9 + n, 10 - n, 1, -1);
+        findReferenceGridCell(barcode, 9 + n, 10 - n, 2, -1);
+    } else {
+        findReferenceGridCell(barcode, 10 + n, 10 - n, 0, -1);
+        findReferenceGridCell(barcode, 10 + n, 10 - n, 1, -1);
+    }
     findReferenceGridCell(barcode, 9 + n, 9 + n, 1, 2);
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1315,17 +1537,22 @@ void BarCodeReader::readDataFromGridCell(BarCode* barcode, int ix, int iy, GreyG
     const auto& g = barcode->referenceGrid;
     setTransform(PointF(0, 0), PointF(16, 0), PointF(16, 16), PointF(0, 16), g[ix][iy], g[ix + 1][iy],
                  g[ix + 1][iy + 1], g[ix][iy + 1]);
-    const bool compact = barcode->subtype == Compact;
+    const double offset = barcode->subtype == Compact ? 0.1 : 0.25;
+    std::array<std::array<std::uint32_t, 16>, 16> means;
+    Sampler(transformation, gray.get()).cell(offset, means);
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
             const std::int64_t gx = std::int64_t{ox} + x;
             const std::int64_t gy = std::int64_t{oy} + y;
-            const std::uint32_t value = compact ? getModuleCompact(x, y) : getModule(x, y);
             if (gx < 0 || gy < 0 || static_cast<std::size_t>(gx) >= grey->size()) continue;
             std::vector<std::uint32_t>& column = (*grey)[static_cast<std::size_t>(gx)];
-            if (static_cast<std::size_t>(gy) < column.size()) column[static_cast<std::size_t>(gy)] = value;
+            if (static_cast<std::size_t>(gy) < column.size())
+                column[static_cast<std::size_t>(gy)] = means[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
         }
     }
+    // The scratch points hold the cell's last sample, as module sampling leaves them.
+    samplePoint = PointF(15.0, 15.0 + offset);
+    transformation.transform(&samplePoint, &sampleImagePoint);
 }
 
 bool BarCodeReader::_isModuleDark(const GreyGrid* grey, int a, int b) const {
@@ -1371,11 +1598,60 @@ bool BarCodeReader::_isModuleDark(const GreyGrid* grey, int a, int b) const {
     return value < ((lo + hi) >> 1);
 }
 
+// For every column x and row b with 2 <= b < rows - 2, the smallest and largest
+// of grey[x][b - 2 … b + 1]: the column strip of an interior module's window.
+void BarCodeReader::stripExtremes(const GreyGrid& grey) {
+    const std::size_t cols = grey.size();
+    const std::size_t rows = cols == 0 ? 0 : grey[0].size();
+    stripLow.assign(cols * rows, 0);
+    stripHigh.assign(cols * rows, 0);
+    for (std::size_t x = 0; x < cols; ++x) {
+        const std::vector<std::uint32_t>& column = grey[x];
+        if (column.size() != rows) continue;
+        for (std::size_t b = 2; b + 2 < rows; ++b) {
+            std::uint32_t lo = column[b - 2];
+            std::uint32_t hi = lo;
+            for (std::size_t y = b - 1; y <= b + 1; ++y) {
+                lo = std::min(lo, column[y]);
+                hi = std::max(hi, column[y]);
+            }
+            stripLow[x * rows + b] = lo;
+            stripHigh[x * rows + b] = hi;
+        }
+    }
+}
+
+// _isModuleDark, with the 4 × 4 window of an interior module taken from the
+// column strips (the minimum and maximum do not depend on the order of visits).
+bool BarCodeReader::moduleDark(const GreyGrid& grey, int a, int b) const {
+    const int cols = static_cast<int>(grey.size());
+    const int rows = cols == 0 ? 0 : static_cast<int>(grey[0].size());
+    const bool interior = a - 2 >= 0 && a + 2 < cols && b - 2 >= 0 && b + 2 < rows &&
+                          stripLow.size() == static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
+    if (!interior) return _isModuleDark(&grey, a, b);
+    const std::size_t r = static_cast<std::size_t>(rows);
+    const std::uint32_t value = grey[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
+    std::uint32_t lo = value;
+    std::uint32_t hi = value;
+    for (int x = a - 2; x <= a + 1; ++x) {
+        const std::size_t at = static_cast<std::size_t>(x) * r + static_cast<std::size_t>(b);
+        lo = std::min(lo, stripLow[at]);
+        hi = std::max(hi, stripHigh[at]);
+    }
+    return value < ((lo + hi) >> 1);
+}
+
 std::unique_ptr<ModuleGrid> BarCodeReader::readBitGrid(BarCode* barcode) {
     if (barcode == nullptr) return nullptr;
     const bool compact = barcode->subtype == Compact;
     const bool located = compact ? findReferenceGridCompact(barcode) : findReferenceGridFullrange(barcode);
     if (!located) return nullptr;
+    return sampleGrid(barcode);
+}
+
+// Samples every cell of the record's reference grid and decides each module.
+std::unique_ptr<ModuleGrid> BarCodeReader::sampleGrid(BarCode* barcode) {
+    const bool compact = barcode->subtype == Compact;
     const int e = compact ? 1 : (barcode->refLines() - 1) / 2 + 1;
     const int c = 32 * e;
     const int n = barcode->SS();
@@ -1392,9 +1668,10 @@ std::unique_ptr<ModuleGrid> BarCodeReader::readBitGrid(BarCode* barcode) {
     moduleImage->setSize(n, n);
     moduleImage->clear(255);
     auto grid = std::make_unique<ModuleGrid>(static_cast<std::size_t>(n), std::vector<bool>(static_cast<std::size_t>(n)));
+    stripExtremes(grey);
     for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
-            (*grid)[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = _isModuleDark(&grey, x + o, y + o);
+            (*grid)[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = moduleDark(grey, x + o, y + o);
             moduleImage->set(x, y, grey[static_cast<std::size_t>(x + o)][static_cast<std::size_t>(y + o)]);
         }
     }
@@ -1404,7 +1681,102 @@ std::unique_ptr<ModuleGrid> BarCodeReader::readBitGrid(BarCode* barcode) {
 std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::readModules(BarCode* barcode) {
     const std::unique_ptr<ModuleGrid> grid = readBitGrid(barcode);
     if (!grid) return nullptr;
-    return AztecDecoder::readModules(barcode, grid.get());
+    std::unique_ptr<std::vector<std::uint8_t>> result = AztecDecoder::readModules(barcode, grid.get());
+    if (result && AztecDecoder::bugCounter == 0) return result;
+    return resampleFromBullsEye(barcode, std::move(result));
+}
+
+namespace {
+
+// The affine mapping closest to the bull's-eye corners (at module positions
+// (±k, ±k)), with the origin at their mean. Its image coordinates are moved by
+// half a pixel so that truncating them picks the pixel nearest to the point
+// (pixel i spans i - 0.5 … i + 0.5 in the coordinates the corners are given in).
+Math::Transformation affineFromCorners(const std::array<PointF, 4>& c, double k) {
+    const PointF& tl = c[0];
+    const PointF& tr = c[1];
+    const PointF& br = c[2];
+    const PointF& bl = c[3];
+    Math::Transformation t;
+    t.c0 = ((tr.x + br.x) - (tl.x + bl.x)) / (4.0 * k);
+    t.c1 = ((bl.x + br.x) - (tl.x + tr.x)) / (4.0 * k);
+    t.c2 = (tl.x + tr.x + br.x + bl.x) / 4.0 + 0.5;
+    t.c3 = ((tr.y + br.y) - (tl.y + bl.y)) / (4.0 * k);
+    t.c4 = ((bl.y + br.y) - (tl.y + tr.y)) / (4.0 * k);
+    t.c5 = (tl.y + tr.y + br.y + bl.y) / 4.0 + 0.5;
+    return t;
+}
+
+bool allFinite(const Math::Transformation& t) {
+    for (double c : {t.c0, t.c1, t.c2, t.c3, t.c4, t.c5, t.c6, t.c7})
+        if (!std::isfinite(c)) return false;
+    return true;
+}
+
+}  // namespace
+
+// Symbols whose grid comes straight from the bull's-eye mapping (compact ones
+// and full-range ones with a single reference line) extrapolate the four
+// corners of the bull's-eye to the whole symbol. Small errors of those corners
+// become a spurious perspective that grows with the distance from the centre,
+// and truncating the mapped coordinates shifts every sample by half a pixel on
+// average; on small modules both together misplace the outer layers. Full-range
+// symbols with more reference lines start their grid search from the same
+// mapping, whose error at the first crossings can exceed the phase filters'
+// reach; and their centre is the centroid of the first fill, which lies modules
+// away from the central module when the search started off it.
+// When the specified reading fails or needs corrections, the symbol is sampled
+// once more from the affine mapping of the corners with nearest-pixel sampling
+// (full-range: then also from the corner mapping), the centre placed where the
+// mapping puts it; such a reading is taken only when it decodes with fewer
+// corrections.
+std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::resampleFromBullsEye(
+    BarCode* barcode, std::unique_ptr<std::vector<std::uint8_t>> result) {
+    const bool fromMapping = barcode->subtype == Compact || barcode->refLines() == 1;
+    if (!fromMapping && !(barcode->subtype == FullRange && barcode->refLines() > 1 && barcode->refLines() <= 9))
+        return result;
+    const Math::Transformation mapping =
+        affineFromCorners(barcode->corners, barcode->subtype == Compact ? 3.0 : 5.0);
+    if (!allFinite(mapping)) return result;
+
+    const std::int32_t firstErrors = AztecDecoder::bugCounter;
+    const BarCode firstRecord = *barcode;
+    const GrayBuf firstModules(*moduleImage);
+    const Math::Transformation firstTransformation = transformation;
+    const PointF firstSample = samplePoint;
+    const PointF firstImageSample = sampleImagePoint;
+
+    std::vector<Math::Transformation> mappings{mapping};
+    if (!fromMapping) {
+        // The tracked grid corrects a perspective that the affine start lacks;
+        // the corner mapping itself, sampled at the nearest pixel, is the second start.
+        const std::array<PointF, 4>& c = barcode->corners;
+        setTransform(PointF(-5, -5), PointF(5, -5), PointF(5, 5), PointF(-5, 5), c[0], c[1], c[2], c[3]);
+        mappings.push_back(shiftedByHalfPixel(transformation));
+    }
+    for (const Math::Transformation& m : mappings) {
+        transformation = m;
+        const PointF origin(m.c2, m.c5);
+        if (fromMapping) {
+            fillCrossingsFromMapping(barcode);
+            barcode->referenceGrid[10][10] = origin;
+        } else {
+            trackFullRangeGrid(barcode, origin, gridCalls % 2 != 0, true);
+        }
+        std::unique_ptr<std::vector<std::uint8_t>> second;
+        if (const std::unique_ptr<ModuleGrid> grid = sampleGrid(barcode))
+            second = AztecDecoder::readModules(barcode, grid.get());
+        if (second && (!result || AztecDecoder::bugCounter < firstErrors)) return second;
+        *barcode = firstRecord;
+    }
+
+    *barcode = firstRecord;
+    *moduleImage = firstModules;
+    transformation = firstTransformation;
+    samplePoint = firstSample;
+    sampleImagePoint = firstImageSample;
+    AztecDecoder::bugCounter = firstErrors;
+    return result;
 }
 
 }  // namespace Barcode

@@ -202,7 +202,10 @@ private:
     // puts them in again.
     void undoRingMarks(const std::vector<std::pair<std::size_t, std::uint8_t>>& log);
     void redoRingMarks(const std::vector<std::pair<std::size_t, std::uint8_t>>& log);
+    static bool formsSquare(const std::array<Math::PointI, 4>& p);
     bool readLocatedBullsEye(BarCode* barcode);
+    bool readModeRing(BarCode* barcode, double scale, bool nearestPixel);
+    bool readModeRingNearest(BarCode* barcode);
     bool retryAsCompact(BarCode* barcode, const EdgeScan& scan);
     void pushSeed(std::int64_t x, std::int64_t y);
     void clearSeeds();
@@ -215,12 +218,22 @@ private:
     void sampleLine(double u0, double v0, bool alongU, std::vector<std::int32_t>& out);
     double phaseFilter(int u, int v, bool vertical);
     void fillCrossingsFromMapping(BarCode* barcode);
+    std::unique_ptr<ModuleGrid> sampleGrid(BarCode* barcode);
+    std::unique_ptr<std::vector<std::uint8_t>> resampleFromBullsEye(BarCode* barcode,
+                                                                   std::unique_ptr<std::vector<std::uint8_t>> result);
+    void trackFullRangeGrid(BarCode* barcode, Math::PointF centre, bool diagonal, bool measuredCornerCell);
+    void stripExtremes(const GreyGrid& grey);
+    bool moduleDark(const GreyGrid& grey, int a, int b) const;
     std::unique_ptr<Image::GrayBuf> cutOut(std::int64_t left, std::int64_t top, std::int64_t width,
                                            std::int64_t height) const;
 
     std::unique_ptr<Image::GrayBuf> moduleImage;
     std::array<Math::PointI, 4> ringExtremes;
     std::array<std::int32_t, 4> ringExtremeDist{};
+    // Farthest ring pixels in the quadrants turned by 45 degrees (top, right,
+    // bottom, left), for rings whose corners lie on the axes.
+    std::array<Math::PointI, 4> turnedExtremes;
+    std::array<std::int32_t, 4> turnedExtremeDist{};
     Math::PointF samplePoint;
     Math::PointF sampleImagePoint;
     GrayHandle gray;
@@ -250,6 +263,9 @@ private:
     std::vector<std::int32_t> phaseLine;
     std::vector<std::int32_t> phaseErrors;
     GreyGrid greyGrid;
+    // Extremes of the column strips of the grey grid's module windows.
+    std::vector<std::uint32_t> stripLow;
+    std::vector<std::uint32_t> stripHigh;
     // Run starts in the rows above and below a span, in ascending x.
     std::vector<std::int32_t> startsAbove;
     std::vector<std::int32_t> startsBelow;
