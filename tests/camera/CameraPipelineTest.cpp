@@ -1,0 +1,171 @@
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "camera/CameraScenes.h"
+#include "core/barcode/ImageProcessor.h"
+#include "core/image/GrayBuf.h"
+
+namespace {
+
+using AztecCore::Barcode::ImageProcessor;
+using AztecCore::Image::GrayBuf;
+using kavtest::Frame;
+using kavtest::FrameOptions;
+
+const std::string kPoorQuality =
+    "Aztec code detected. The image quality does not allow for reading the data. ";
+
+struct Outcome {
+    int stage;
+    std::string status;
+    std::string message;
+};
+
+Outcome runCamera(ImageProcessor& processor, const Frame& frame) {
+    GrayBuf image(frame.pixels, frame.width, frame.height);
+    std::string status = "left over from an earlier run";
+    const int stage = processor.readAztecCamera(&image, status);
+    return {stage, status, processor.getMessageString()};
+}
+
+Outcome runCamera(const Frame& frame) {
+    ImageProcessor processor;
+    return runCamera(processor, frame);
+}
+
+Frame frontalFrame(const kavtest::ZintSymbol& symbol, double moduleSize = 5.0) {
+    FrameOptions options;
+    options.moduleSize = moduleSize;
+    return kavtest::renderFrame(symbol, options);
+}
+
+TEST(CameraPipeline, UniformFrameRecordsAFailedCompactSearch) {
+    const Outcome out = runCamera(kavtest::uniformFrame(640, 480, 128));
+    EXPECT_EQ(out.stage, 0);
+    EXPECT_EQ(out.status, kPoorQuality + "(C 0' L: 0 D: 0 ECC: 0%)");
+    EXPECT_EQ(out.message, "");
+}
+
+TEST(CameraPipeline, PatternWithoutFinderIsStageZero) {
+    const Outcome out = runCamera(frontalFrame(kavtest::randomModules(41, 7)));
+    EXPECT_EQ(out.stage, 0);
+    // The bull's-eye stage always records a form it tried, so the second text
+    // of stage 0 is the one that shows; both are accepted here.
+    const bool stageZeroText = out.status == "Code has been detected, but this is not Aztec" ||
+                               out.status.rfind(kPoorQuality + "(", 0) == 0;
+    EXPECT_TRUE(stageZeroText) << out.status;
+    EXPECT_EQ(out.message, "");
+}
+
+TEST(CameraPipeline, ScrambledDataStopsAtTheBullsEye) {
+    const kavtest::ZintSymbol symbol = kavtest::encodeForced("Scrambled beyond repair", 3);
+    ASSERT_EQ(symbol.dataCodewords, 15);
+    const Outcome out = runCamera(frontalFrame(kavtest::withScrambledData(symbol, 11)));
+    EXPECT_EQ(out.stage, 1);
+    EXPECT_EQ(out.status, "Detected barcode area (C 0' L: 3 D: 120 ECC: 70%)");
+    EXPECT_EQ(out.message, "");
+}
+
+TEST(CameraPipeline, ScrambledFullRangeDataStopsAtTheBullsEye) {
+    const kavtest::ZintSymbol symbol = kavtest::encodeForced("Full range, seen mirrored", 9);
+    ASSERT_EQ(symbol.dataCodewords, 17);
+    const Outcome out = runCamera(frontalFrame(kavtest::withScrambledData(symbol, 5)));
+    EXPECT_EQ(out.stage, 1);
+    EXPECT_EQ(out.status, "Detected barcode area (F 0' L: 5 D: 136 ECC: 85%)");
+}
+
+TEST(CameraPipeline, RepairedCodewordsAreCounted) {
+    const std::string payload = "Three codewords repaired";
+    const kavtest::ZintSymbol symbol = kavtest::encodeForced(payload, 3);
+    ASSERT_EQ(symbol.dataCodewords, 16);
+    const Outcome out = runCamera(frontalFrame(kavtest::withFlippedCodewords(symbol, 3)));
+    EXPECT_EQ(out.stage, 2);
+    EXPECT_EQ(out.status, "Read data (C 0' L: 3 D: 128 ECC: 68%)\n #err=3");
+    EXPECT_EQ(out.message, payload);
+}
+
+struct OrientationCase {
+    const char* name;
+    double rotation;
+    bool mirrored;
+    const char* orientationText;
+};
+
+void PrintTo(const OrientationCase& c, std::ostream* os) { *os << c.name; }
+
+// A mirrored symbol's rotation is told after flipping the image back, which
+// turns a clockwise quarter turn into three quarter turns.
+const OrientationCase kOrientations[] = {
+    {"upright", 0.0, false, "0'"},         {"quarter_turn", 90.0, false, "90'"},
+    {"half_turn", 180.0, false, "180'"},   {"three_quarters", 270.0, false, "270'"},
+    {"mirrored", 0.0, true, "0'M"},        {"mirrored_quarter_turn", 90.0, true, "270'M"},
+    {"mirrored_half_turn", 180.0, true, "180'M"},
+};
+
+class CameraOrientation : public testing::TestWithParam<OrientationCase> {};
+
+TEST_P(CameraOrientation, StatusTellsTheOrientation) {
+    const OrientationCase& c = GetParam();
+    const std::string payload = "Read me: stage two";
+    const kavtest::ZintSymbol symbol = kavtest::encodeForced(payload, 2);
+    ASSERT_EQ(symbol.dataCodewords, 16);
+    FrameOptions options;
+    options.moduleSize = 5.0;
+    options.rotation = c.rotation;
+    options.mirrored = c.mirrored;
+    const Outcome out = runCamera(kavtest::renderFrame(symbol, options));
+    EXPECT_EQ(out.stage, 2);
+    EXPECT_EQ(out.status,
+              std::string("Read data (C ") + c.orientationText + " L: 2 D: 96 ECC: 60%)\n #err=0");
+    EXPECT_EQ(out.message, payload);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, CameraOrientation, testing::ValuesIn(kOrientations),
+                         [](const testing::TestParamInfo<OrientationCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(CameraPipeline, FullRangeMirroredStatus) {
+    const std::string payload = "Full range, seen mirrored";
+    FrameOptions options;
+    options.moduleSize = 4.0;
+    options.rotation = 180.0;
+    options.mirrored = true;
+    const Outcome out =
+        runCamera(kavtest::renderFrame(kavtest::encodeForced(payload, 9), options));
+    EXPECT_EQ(out.stage, 2);
+    EXPECT_EQ(out.status, "Read data (F 180'M L: 5 D: 136 ECC: 85%)\n #err=0");
+    EXPECT_EQ(out.message, payload);
+}
+
+TEST(CameraPipeline, MessageKeepsNulBytes) {
+    const std::vector<std::uint8_t> payload = {'a', 'b', 0, 'c', 0, 0xE9};
+    const kavtest::ZintSymbol symbol = kavtest::encodeAztec(payload);
+    ASSERT_TRUE(symbol.ok());
+    const Outcome out = runCamera(frontalFrame(symbol));
+    EXPECT_EQ(out.stage, 2);
+    EXPECT_EQ(out.message, std::string(payload.begin(), payload.end()));
+}
+
+TEST(CameraPipeline, EachRunStartsWithAnEmptyMessage) {
+    ImageProcessor processor;
+    const std::string payload = "Read me: stage two";
+    const Outcome first = runCamera(processor, frontalFrame(kavtest::encodeForced(payload, 2)));
+    ASSERT_EQ(first.stage, 2);
+    ASSERT_EQ(first.message, payload);
+
+    const Outcome second = runCamera(processor, kavtest::uniformFrame(640, 480, 90));
+    EXPECT_EQ(second.stage, 0);
+    EXPECT_EQ(second.message, "");
+    EXPECT_EQ(processor.getMessageString(), "");
+
+    // The reader's state left by the failed search must not spoil the next read.
+    const Outcome third = runCamera(processor, frontalFrame(kavtest::encodeForced(payload, 2)));
+    EXPECT_EQ(third.stage, 2);
+    EXPECT_EQ(third.message, payload);
+}
+
+}  // namespace
