@@ -51,13 +51,33 @@ void GenericGF::Initialize() {
     for (std::size_t i = 0; i + 1 < n; ++i) {
         logTable[static_cast<std::size_t>(expTable[i])] = static_cast<std::int32_t>(i);
     }
+    buildShortTables();
+    primitiveTables = tablesArePrimitive();
     zero = std::make_unique<GenericGFPoly>(this, std::vector<int>{0});
     one = std::make_unique<GenericGFPoly>(this, std::vector<int>{1});
     initialized = true;
 }
 
-void GenericGF::CheckInit() {
-    if (!initialized) Initialize();
+void GenericGF::buildShortTables() {
+    shortLogs.clear();
+    expOfLogSum.clear();
+    if (size <= 0 || size > kLargestShortTableSize) return;
+    const std::size_t n = static_cast<std::size_t>(size);
+    shortLogs.assign(logTable.begin(), logTable.end());
+    // Products take s < 2·size - 1; the zeros behind them serve the stand-in logarithm.
+    expOfLogSum.assign(3 * n - 1, 0);
+    for (std::size_t s = 0; s + 1 < 2 * n; ++s) expOfLogSum[s] = static_cast<std::uint16_t>(expTable[s % n + s / n]);
+}
+
+bool GenericGF::tablesArePrimitive() const {
+    if (size < 2 || (size & (size - 1)) != 0) return false;
+    std::vector<bool> seen(static_cast<std::size_t>(size), false);
+    for (std::size_t i = 0; i + 1 < expTable.size(); ++i) {
+        const std::int32_t x = expTable[i];
+        if (x <= 0 || x >= size || seen[static_cast<std::size_t>(x)]) return false;
+        seen[static_cast<std::size_t>(x)] = true;
+    }
+    return expTable.back() == 1;
 }
 
 const GenericGFPoly* GenericGF::GetZero() {
@@ -70,9 +90,7 @@ const GenericGFPoly* GenericGF::GetOne() {
     return one.get();
 }
 
-int GenericGF::multiply(int a, int b) {
-    CheckInit();
-    if (a == 0 || b == 0) return 0;
+int GenericGF::checkedMultiply(int a, int b) const {
     const int s = tableRead(logTable, a) + tableRead(logTable, b);
     // s < 2·size, so this is α^(s mod (size - 1)) without a second division.
     return tableRead(expTable, s % size + s / size);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -32,14 +33,23 @@ public:
     ~GenericGF();
 
     void Initialize();
-    void CheckInit();
+    void CheckInit() {
+        if (!initialized) Initialize();
+    }
 
     // The field's own 0 and 1 polynomials; the field keeps them.
     const GenericGFPoly* GetZero();
     const GenericGFPoly* GetOne();
 
     static int addOrSubtract(int a, int b) { return a ^ b; }
-    int multiply(int a, int b);
+    int multiply(int a, int b) {
+        CheckInit();
+        if (a == 0 || b == 0) return 0;
+        if (!contains(a) || !contains(b) || expOfLogSum.empty()) return checkedMultiply(a, b);
+        const std::size_t logSum = std::size_t{shortLogs[static_cast<std::size_t>(a)]} +
+                                   shortLogs[static_cast<std::size_t>(b)];
+        return expOfLogSum[logSum];
+    }
     // Throws ArithmeticException for 0.
     int inverse(int a);
     // coefficient·x^degree; throws IllegalArgumentException for a negative degree.
@@ -49,14 +59,47 @@ public:
     int exp(int a);
     int getSize() const { return size; }
 
+    // Whether a is an element, 0 … size - 1.
+    bool contains(int a) const { return a >= 0 && a < size; }
+    // True when the size is 2^m and α generates every nonzero element: then the
+    // tables describe GF(2^m) itself, whose products distribute over XOR, so
+    // multiplying by a constant is linear over GF(2) and sums of powers may be
+    // formed in the log domain. Also requires the short tables below.
+    bool isPrimitive() {
+        CheckInit();
+        return primitiveTables && !expOfLogSum.empty();
+    }
+
+    // Unchecked tables for inner loops over values already known to be
+    // elements (see contains()); present once the field is initialised, for
+    // fields of up to kLargestShortTableSize elements. 16-bit entries keep
+    // them small enough for the first-level cache.
+    static constexpr int kLargestShortTableSize = 1 << 16;
+    // logs()[a] is log(a) for a in 1 … size - 1.
+    const std::uint16_t* logs() const { return shortLogs.data(); }
+    // expOfLogSums()[s] for s in 0 … 2·size - 2 is α^s reduced as multiply()
+    // reduces the sum of two logarithms; from logOfZero() on come size - 1
+    // zeros, so that a term with the stand-in logarithm logOfZero() plus any
+    // exponent below size - 1 reads 0.
+    const std::uint16_t* expOfLogSums() const { return expOfLogSum.data(); }
+    int logOfZero() const { return 2 * size - 1; }
+
 private:
+    // multiply() for an argument outside the field: the table reads throw.
+    int checkedMultiply(int a, int b) const;
+    void buildShortTables();
+    bool tablesArePrimitive() const;
+
     std::unique_ptr<GenericGFPoly> zero;
     std::unique_ptr<GenericGFPoly> one;
     std::vector<std::int32_t> expTable;
     std::vector<std::int32_t> logTable;
+    std::vector<std::uint16_t> shortLogs;
+    std::vector<std::uint16_t> expOfLogSum;
     std::int32_t size;
     std::int32_t primitive;
     bool initialized;
+    bool primitiveTables = false;
 };
 
 }  // namespace ReedSolomon

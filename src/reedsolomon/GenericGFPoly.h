@@ -23,6 +23,7 @@ public:
     GenericGFPoly(const GenericGFPoly& other) = default;
     GenericGFPoly& operator=(const GenericGFPoly&) = delete;
 
+    GenericGF* getField() const { return field; }
     const std::vector<int>& getCoefficients() const { return coefficients; }
     int getDegree() const { return static_cast<int>(coefficients.size()) - 1; }
     bool isZero() const { return coefficients[0] == 0; }
