@@ -27,6 +27,9 @@ public:
     // Grows the array to w*h bytes if it holds fewer (new bytes 0, existing bytes stay where
     // they are) and sets the row length to w. Negative sizes throw std::invalid_argument.
     void setSize(int w, int h);
+    // setSize(w, h) followed by copying the w*h bytes into the plane, without
+    // clearing bytes that are overwritten at once.
+    void assign(const uint8_t* bytes, int w, int h);
 
     uint32_t get(int x, int y) const { return data[checkedIndex(pixelIndex(x, y))]; }
     void set(int x, int y, uint32_t v) { data[checkedIndex(pixelIndex(x, y))] = lowByte(v); }

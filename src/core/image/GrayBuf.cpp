@@ -1,6 +1,7 @@
 #include "core/image/GrayBuf.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -55,18 +56,18 @@ GrayBuf::GrayBuf(const std::vector<uint8_t>& bytes, int w, int h) : GrayBuf() {
     checkSize(w, h);
     if (bytes.size() < pixelCountOf(w, h))
         throw std::invalid_argument("GrayBuf: byte vector shorter than width * height");
-    setSize(w, h);
-    if (pixelCount() > 0)
-        std::memcpy(channel->pixels(), bytes.data(), pixelCount());
+    channel->assign(bytes.data(), w, h);
+    width = w;
+    height = h;
 }
 
 GrayBuf::GrayBuf(const unsigned char* bytes, int w, int h) : GrayBuf() {
     checkSize(w, h);
     if (bytes == nullptr && pixelCountOf(w, h) > 0)
         throw std::invalid_argument("GrayBuf: null pixel buffer");
-    setSize(w, h);
-    if (pixelCount() > 0)
-        std::memcpy(channel->pixels(), bytes, pixelCount());
+    channel->assign(bytes, w, h);
+    width = w;
+    height = h;
 }
 
 GrayBuf::~GrayBuf() = default;
@@ -89,11 +90,23 @@ void GrayBuf::normalize() {
     if (count == 0)
         return;
     uint8_t* pixels = channel->pixels();
-    const auto [lowest, highest] = std::minmax_element(pixels, pixels + count);
-    const uint32_t minimum = *lowest;
-    const uint32_t range = std::max<uint32_t>(*highest - minimum, 1u);
+    // Plain value loops, which the compiler turns into vector min/max instructions.
+    uint8_t lowest = pixels[0];
+    uint8_t highest = pixels[0];
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint8_t p = pixels[i];
+        lowest = p < lowest ? p : lowest;
+        highest = p > highest ? p : highest;
+    }
+    const uint32_t minimum = lowest;
+    const uint32_t range = std::max<uint32_t>(highest - minimum, 1u);
+    // The stretch of every byte value, computed once: a table read per pixel
+    // instead of a division.
+    std::array<uint8_t, 256> stretched{};
+    for (uint32_t v = minimum; v <= highest; ++v)
+        stretched[v] = lowByte((v - minimum) * 255u / range);
     for (std::size_t i = 0; i < count; ++i)
-        pixels[i] = lowByte((pixels[i] - minimum) * 255u / range);
+        pixels[i] = stretched[pixels[i]];
 }
 
 int GrayBuf::clipValue(int v) {
