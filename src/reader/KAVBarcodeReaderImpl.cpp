@@ -1,6 +1,9 @@
 #include "reader/KAVBarcodeReaderImpl.h"
 
 #include <exception>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "core/barcode/ImageProcessor.h"
 #include "core/image/GrayBuf.h"
@@ -23,10 +26,13 @@ std::string KAVBarcodeReaderImpl::recognize(const std::vector<uint8_t>& data, in
                                             int32_t height) {
     if (!frameIsComplete(data, width, height)) return {};
     try {
+        // The processor's reader shares this grey image instead of copying it,
+        // which saves a frame-sized buffer on every call. The status text stays here:
+        // the host gets the payload or nothing.
+        auto image = std::make_shared<const AztecCore::Image::GrayBuf>(data, width, height);
         AztecCore::Barcode::ImageProcessor processor;
-        AztecCore::Image::GrayBuf image(data, width, height);
         std::string status;
-        if (processor.readAztecCamera(&image, status) == 0) return {};
+        if (processor.readAztecCamera(std::move(image), status) == 0) return {};
         return processor.getMessageString();
     } catch (const std::exception&) {
         return {};

@@ -1,7 +1,7 @@
 // A very large frame costs a bounded multiple of its own size. Measured on
-// 8192 x 8192: about 3x the frame for a uniform frame (the grey image, the
-// reader's copy, its binarised image) and under 7x with a symbol (besides,
-// the compact retry's image and the log of the light flood fill's marks).
+// 8192 x 8192: about 2x the frame for a uniform frame (the grey image, which
+// the reader shares, and its binarised image) and about 2.2x with a symbol
+// (besides, the log of the light flood fill's marks, one byte per pixel).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,7 +22,7 @@ using kavtest::CountingAllocator;
 constexpr int kSide = 8192;
 constexpr std::size_t kFrameBytes = std::size_t{kSide} * kSide;
 // Peak heap of one recognize() beyond the caller's frame, in frame sizes.
-constexpr double kMaxFrameMultiple = 8.0;
+constexpr double kMaxFrameMultiple = 2.5;
 
 const std::string kPayload = "Eight thousand pixels a side";
 

@@ -91,6 +91,10 @@ void BarCodeReader::setGray(GrayBuf* image) {
     gray = image ? std::make_shared<GrayBuf>(image) : std::make_shared<GrayBuf>();
 }
 
+void BarCodeReader::setGray(FrameHandle image) {
+    gray = image ? std::move(image) : std::make_shared<GrayBuf>();
+}
+
 std::unique_ptr<std::vector<std::unique_ptr<BarCode>>> BarCodeReader::findBarcodeSimple() {
     auto list = std::make_unique<std::vector<std::unique_ptr<BarCode>>>();
     auto record = std::make_unique<BarCode>();
@@ -101,7 +105,7 @@ std::unique_ptr<std::vector<std::unique_ptr<BarCode>>> BarCodeReader::findBarcod
 
 void BarCodeReader::doInitialPreprocessing(PointI) {}
 
-void BarCodeReader::calcMonoParamsSimple(const GrayHandle& source, int x0, int y0, int x1, int y1,
+void BarCodeReader::calcMonoParamsSimple(const FrameHandle& source, int x0, int y0, int x1, int y1,
                                          std::uint32_t& low, std::uint32_t& mid, std::uint32_t& high) {
     if (!source || !source->isValid()) return;
     const int w = source->getWidth();
@@ -164,7 +168,7 @@ void quantiseRowByTable(const std::uint8_t* src, std::uint8_t* dst, int count,
 
 }  // namespace
 
-void BarCodeReader::calcMono(const GrayHandle& source, int x0, int y0, int x1, int y1, std::uint32_t low,
+void BarCodeReader::calcMono(const FrameHandle& source, int x0, int y0, int x1, int y1, std::uint32_t low,
                              std::uint32_t mid, std::uint32_t high) {
     ensureMono();
     if (!source) return;
@@ -328,6 +332,16 @@ template <bool Light, bool WantInClass>
 std::int64_t scanRow(const std::uint8_t* row, std::int64_t from, std::int64_t to) {
     std::int64_t x = from;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Long runs of one class are the rule: skip 32 pixels at a time while none
+    // of them is a hit, then find the hit eight at a time.
+    for (; x + 32 <= to; x += 32) {
+        std::uint64_t words[4];
+        std::memcpy(words, row + x, sizeof words);
+        const std::uint64_t anyLight = words[0] | words[1] | words[2] | words[3];
+        const std::uint64_t allLight = words[0] & words[1] & words[2] & words[3];
+        const std::uint64_t hits = (Light == WantInClass) ? anyLight : ~allLight;
+        if ((hits & topBits) != 0) break;
+    }
     for (; x + 8 <= to; x += 8) {
         std::uint64_t word;
         std::memcpy(&word, row + x, sizeof word);
@@ -335,6 +349,15 @@ std::int64_t scanRow(const std::uint8_t* row, std::int64_t from, std::int64_t to
         const std::uint64_t light = word & topBits;
         const std::uint64_t hits = (Light == WantInClass) ? light : (~word & topBits);
         if (hits != 0) return x + __builtin_ctzll(hits) / 8;
+    }
+    if (x < to && to - from >= 8) {
+        // The last few pixels from the word that ends at to, less the bytes
+        // already seen.
+        std::uint64_t word;
+        std::memcpy(&word, row + to - 8, sizeof word);
+        const std::uint64_t hits = ((Light == WantInClass) ? word : ~word) & topBits;
+        const std::uint64_t fresh = hits >> (8 * (x - (to - 8)));
+        return fresh != 0 ? x + __builtin_ctzll(fresh) / 8 : to;
     }
 #endif
     for (; x < to; ++x)
@@ -530,18 +553,39 @@ void BarCodeReader::fillFrom(int x, int y) {
     clearSeeds();
 }
 
+// A fill marks pixels span by span, so most entries extend the latest run.
 void BarCodeReader::logRingMark(std::size_t index, std::uint8_t previous) {
-    if (previous != ringMark) ringLog.emplace_back(index, previous);
+    if (previous == ringMark) return;
+    std::vector<RingLog::Run>& runs = ringLog.runs;
+    ringLog.previous.push_back(previous);
+    if (!runs.empty() && runs.back().start + runs.back().length == index) {
+        ++runs.back().length;
+        return;
+    }
+    // The log must stay consistent when the fill is abandoned on bad_alloc.
+    try {
+        runs.push_back({index, 1});
+    } catch (...) {
+        ringLog.previous.pop_back();
+        throw;
+    }
 }
 
-void BarCodeReader::undoRingMarks(const std::vector<std::pair<std::size_t, std::uint8_t>>& log) {
+// Latest marks first, as they were made in reverse. A pixel is logged at most
+// once per fill (a marked pixel is not logged again), so the order only
+// matters for fidelity.
+void BarCodeReader::undoRingMarks(const RingLog& log) {
     std::uint8_t* pixels = mono->getChannel()->pixels();
-    for (auto it = log.rbegin(); it != log.rend(); ++it) pixels[it->first] = it->second;
+    std::size_t end = log.previous.size();
+    for (auto run = log.runs.rbegin(); run != log.runs.rend(); ++run) {
+        end -= run->length;
+        std::memcpy(pixels + run->start, log.previous.data() + end, run->length);
+    }
 }
 
-void BarCodeReader::redoRingMarks(const std::vector<std::pair<std::size_t, std::uint8_t>>& log) {
+void BarCodeReader::redoRingMarks(const RingLog& log) {
     std::uint8_t* pixels = mono->getChannel()->pixels();
-    for (const auto& entry : log) pixels[entry.first] = ringMark;
+    for (const RingLog::Run& run : log.runs) std::memset(pixels + run.start, ringMark, run.length);
 }
 
 void BarCodeReader::floodFillFastDark(int x, int y) { fillFrom<FillKind::Dark>(x, y); }
@@ -561,7 +605,7 @@ void BarCodeReader::floodFillFastLightMM_inter(int x, int y) {
     spanStep<FillKind::Ring>(x, y);
 }
 
-int BarCodeReader::labelizeRegions(const GrayHandle& source, int x0, int y0, int x1, int y1,
+int BarCodeReader::labelizeRegions(const FrameHandle& source, int x0, int y0, int x1, int y1,
                                    const GrayHandle& labelImage) {
     if (!source || !source->isValid() || !labelImage) return 0;
     const int w = source->getWidth();
@@ -754,7 +798,7 @@ bool BarCodeReader::readModeRingNearest(BarCode* barcode) {
 // binarised image return to the full-range outcome.
 bool BarCodeReader::retryAsCompact(BarCode* barcode, const EdgeScan& scan) {
     const BarCode fullRangeOutcome = *barcode;
-    const std::vector<std::pair<std::size_t, std::uint8_t>> fullRangeMarks = ringLog;
+    RingLog fullRangeMarks = std::move(ringLog);
     undoRingMarks(fullRangeMarks);
     ringLog.clear();
     if (locateBullsEye(barcode, false, scan)) {
@@ -764,7 +808,7 @@ bool BarCodeReader::retryAsCompact(BarCode* barcode, const EdgeScan& scan) {
     undoRingMarks(ringLog);
     ringLog.clear();
     redoRingMarks(fullRangeMarks);
-    ringLog = fullRangeMarks;
+    ringLog = std::move(fullRangeMarks);
     *barcode = fullRangeOutcome;
     return false;
 }
@@ -1012,6 +1056,8 @@ public:
             pixels = frame->getChannel()->pixels();
             width = frame->getWidth();
             height = frame->getHeight();
+            widthLimit = width;
+            heightLimit = height;
         }
     }
 
@@ -1022,12 +1068,16 @@ public:
     // From the six products c0·u, c1·v, c3·u, c4·v, c6·u, c7·v.
     std::uint32_t mapped(double au, double bv, double du, double ev, double gu, double hv) const {
         const double den = gu + hv + 1.0;
-        return pixelAt(toCoordinate((au + bv + t.c2) / den), toCoordinate((du + ev + t.c5) / den));
+        return pixelAtPoint((au + bv + t.c2) / den, (du + ev + t.c5) / den);
     }
 
-    std::uint32_t pixelAt(std::int32_t x, std::int32_t y) const {
-        if (x < 0 || y < 0 || x >= width || y >= height) return GrayBuf::outsideValue;
-        return pixels[pixelIndex(x, y, width)];
+    // The pixel at (toCoordinate(x), toCoordinate(y)), outsideValue beyond the
+    // frame, with fewer tests: a coordinate truncates into 0 … size - 1 exactly
+    // when it lies in (-1, size); NaN and the values toCoordinate sends outside
+    // fail that test as well.
+    std::uint32_t pixelAtPoint(double x, double y) const {
+        if (!(x > -1.0 && x < widthLimit && y > -1.0 && y < heightLimit)) return GrayBuf::outsideValue;
+        return pixels[pixelIndex(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), width)];
     }
 
     // The 81 samples of a phase-filter line: u = u0 + steps[i] with v0 fixed
@@ -1055,7 +1105,7 @@ public:
             }
         }
         for (std::size_t i = 0; i < steps.size(); ++i)
-            out[i] = static_cast<std::int32_t>(pixelAt(toCoordinate(xs[i]), toCoordinate(ys[i])));
+            out[i] = static_cast<std::int32_t>(pixelAtPoint(xs[i], ys[i]));
     }
 
     // Products of one module-space coordinate k + delta (k = 0 … 15) with the
@@ -1101,7 +1151,7 @@ public:
             for (std::size_t x = 0; x < 16; ++x) {
                 std::uint32_t sum = 0;
                 for (std::size_t p = 0; p < crossPoints; ++p)
-                    sum += pixelAt(toCoordinate(xs[p * 16 + x]), toCoordinate(ys[p * 16 + x]));
+                    sum += pixelAtPoint(xs[p * 16 + x], ys[p * 16 + x]);
                 out[y][x] = sum / 5;
             }
         }
@@ -1112,6 +1162,8 @@ private:
     const std::uint8_t* pixels = nullptr;
     int width = 0;
     int height = 0;
+    double widthLimit = 0.0;
+    double heightLimit = 0.0;
 };
 
 // e / 5.0 for e = -40 … 40: the positions of a phase-filter line's samples.
@@ -1373,9 +1425,11 @@ int alternationErrors(const std::int32_t* samples) {
     // and on the other side for odd k; k = i / 5 for sample i. So an error is a
     // sample whose side, flipped for odd k, differs from the first one's.
     int flipped[phasePeriod] = {};
-    for (int i = phasePeriod; i < phaseSamples; ++i) {
-        const bool flip = ((i / phasePeriod) & 1) != 0;
-        flipped[i % phasePeriod] += (samples[i] < mid) != flip;
+    bool flip = false;
+    for (int k = phasePeriod; k < phaseSamples; k += phasePeriod) {
+        flip = !flip;
+        const int end = std::min(k + phasePeriod, phaseSamples);
+        for (int i = k; i < end; ++i) flipped[i - k] += (samples[i] < mid) != flip;
     }
     int best = std::numeric_limits<int>::max();
     for (int q = 0; q < phasePeriod; ++q) {

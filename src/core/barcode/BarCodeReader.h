@@ -32,6 +32,8 @@ namespace Barcode {
 class BarCodeReader {
 public:
     using GrayHandle = std::shared_ptr<Image::GrayBuf>;
+    // The frame is only ever read, so a reader may share it with its caller.
+    using FrameHandle = std::shared_ptr<const Image::GrayBuf>;
     // Sampled grey values of modules, indexed [X][Y].
     using GreyGrid = std::vector<std::vector<std::uint32_t>>;
 
@@ -51,16 +53,19 @@ public:
     // Takes a copy of the frame; the caller keeps its image. A null image gives an
     // empty frame, on which every search fails.
     void setGray(Image::GrayBuf* image);
+    // Shares the frame instead of copying it; nobody may change it while the
+    // reader holds it. A null handle gives an empty frame.
+    void setGray(FrameHandle image);
     // The single candidate of a camera frame: a record centred on the frame.
     std::unique_ptr<std::vector<std::unique_ptr<BarCode>>> findBarcodeSimple();
     void doInitialPreprocessing(Math::PointI point);
     // Thresholds from the darkest and brightest pixel of the window (both corners
     // included). The outputs stay untouched when the clipped window is empty.
-    void calcMonoParamsSimple(const GrayHandle& source, int x0, int y0, int x1, int y1, std::uint32_t& low,
+    void calcMonoParamsSimple(const FrameHandle& source, int x0, int y0, int x1, int y1, std::uint32_t& low,
                               std::uint32_t& mid, std::uint32_t& high);
     // Writes the four-level image of the window (its last row and column excluded)
     // into the binarised image.
-    void calcMono(const GrayHandle& source, int x0, int y0, int x1, int y1, std::uint32_t low, std::uint32_t mid,
+    void calcMono(const FrameHandle& source, int x0, int y0, int x1, int y1, std::uint32_t low, std::uint32_t mid,
                   std::uint32_t high);
     bool _isDark(int x, int y) const;
 
@@ -79,7 +84,7 @@ public:
     void floodFillFastLightMM_inter(int x, int y);
     // 4-connected labels of the dark and light regions of a window of source;
     // returns the number of regions.
-    int labelizeRegions(const GrayHandle& source, int x0, int y0, int x1, int y1, const GrayHandle& labelImage);
+    int labelizeRegions(const FrameHandle& source, int x0, int y0, int x1, int y1, const GrayHandle& labelImage);
 
     // --- Bull's-eye --------------------------------------------------------------------------
 
@@ -145,7 +150,7 @@ public:
 
     // One pixel per sampled module of the last symbol (its grey value).
     const Image::GrayBuf* getModuleImage() const { return moduleImage.get(); }
-    const GrayHandle& getGray() const { return gray; }
+    const FrameHandle& getGray() const { return gray; }
     const GrayHandle& getMono() const { return mono; }
     const GrayHandle& getLabels() const { return labels; }
     void setLabels(GrayHandle image) { labels = std::move(image); }
@@ -197,11 +202,25 @@ private:
     template <FillKind K>
     bool fillableAt(std::int64_t x, std::int64_t y) const;
     void noteRingPixel(std::int64_t x, std::int64_t y);
+    // Pixels a ring fill marked, with their previous values: runs of
+    // consecutive pixel indexes, one byte per pixel for the old values.
+    struct RingLog {
+        struct Run {
+            std::size_t start;
+            std::size_t length;
+        };
+        std::vector<Run> runs;
+        std::vector<std::uint8_t> previous;
+        void clear() {
+            runs.clear();
+            previous.clear();
+        }
+    };
     void logRingMark(std::size_t index, std::uint8_t previous);
     // Takes the marks of the latest ring fill back out of the binarised image, or
     // puts them in again.
-    void undoRingMarks(const std::vector<std::pair<std::size_t, std::uint8_t>>& log);
-    void redoRingMarks(const std::vector<std::pair<std::size_t, std::uint8_t>>& log);
+    void undoRingMarks(const RingLog& log);
+    void redoRingMarks(const RingLog& log);
     static bool formsSquare(const std::array<Math::PointI, 4>& p);
     bool readLocatedBullsEye(BarCode* barcode);
     bool readModeRing(BarCode* barcode, double scale, bool nearestPixel);
@@ -236,7 +255,7 @@ private:
     std::array<std::int32_t, 4> turnedExtremeDist{};
     Math::PointF samplePoint;
     Math::PointF sampleImagePoint;
-    GrayHandle gray;
+    FrameHandle gray;
     GrayHandle mono;
     GrayHandle labels;
     // 64-bit: fills over large frames overflow 32-bit coordinate sums.
@@ -270,7 +289,7 @@ private:
     std::vector<std::int32_t> startsAbove;
     std::vector<std::int32_t> startsBelow;
     // Pixels the latest ring fill marked, with their previous values.
-    std::vector<std::pair<std::size_t, std::uint8_t>> ringLog;
+    RingLog ringLog;
 };
 
 }  // namespace Barcode

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "core/barcode/AztecDecoder.h"
 #include "core/barcode/BarCode.h"
@@ -82,21 +84,31 @@ ImageProcessor::~ImageProcessor() {
 }
 
 int32_t ImageProcessor::readAztecCamera(Image::GrayBuf* image, std::string& status) {
-    return _readCamera(image, nullptr, status);
+    // The reader works on its own copy; the caller keeps its image.
+    auto copy = image != nullptr ? std::make_shared<const Image::GrayBuf>(image)
+                                 : std::make_shared<const Image::GrayBuf>();
+    return _readCamera(std::move(copy), nullptr, status);
+}
+
+int32_t ImageProcessor::readAztecCamera(std::shared_ptr<const Image::GrayBuf> image,
+                                        std::string& status) {
+    if (!image) image = std::make_shared<const Image::GrayBuf>();
+    return _readCamera(std::move(image), nullptr, status);
 }
 
 int32_t ImageProcessor::readAztecCamera(Image::RGBBuf* frame, std::string& status) {
     message.clear();
-    Image::GrayBuf grey;
-    if (frame != nullptr) grey.fromBuf(frame);
+    auto grey = std::make_shared<Image::GrayBuf>();
+    if (frame != nullptr) grey->fromBuf(frame);
     Image::RGBBuf* canvas = drawAimingGuide ? frame : nullptr;
     if (canvas != nullptr) _drawAimingGuide(*canvas);
-    return _readCamera(&grey, canvas, status);
+    return _readCamera(std::move(grey), canvas, status);
 }
 
-int32_t ImageProcessor::_readCamera(Image::GrayBuf* image, Image::RGBBuf* canvas, std::string& status) {
+int32_t ImageProcessor::_readCamera(std::shared_ptr<const Image::GrayBuf> image, Image::RGBBuf* canvas,
+                                    std::string& status) {
     message.clear();
-    reader->setGray(image);
+    reader->setGray(std::move(image));
     const auto candidates = reader->findBarcodeSimple();
     if (!candidates || candidates->empty() || !candidates->front()) {
         status = kNotAztec;

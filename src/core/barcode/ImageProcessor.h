@@ -35,6 +35,9 @@ public:
     // stage reached: 0 no bull's-eye with an accepted mode message, 1 bull's-eye
     // read but not the data, 2 data read and kept as the message.
     int32_t readAztecCamera(Image::GrayBuf* image, std::string& status);
+    // The same on a frame the reader may share instead of copying; the host path
+    // hands every camera frame over this way.
+    int32_t readAztecCamera(std::shared_ptr<const Image::GrayBuf> image, std::string& status);
     // The same on a colour frame, judged on its grey conversion. With drawAimingGuide
     // set it draws into the frame the aiming guide, the bull's-eye of the last attempt
     // and the reference grid found. A null frame reads like an empty one.
@@ -83,7 +86,8 @@ private:
     };
 
     // The stages of both camera pipelines; draws into canvas when it is not null.
-    int32_t _readCamera(Image::GrayBuf* image, Image::RGBBuf* canvas, std::string& status);
+    int32_t _readCamera(std::shared_ptr<const Image::GrayBuf> image, Image::RGBBuf* canvas,
+                        std::string& status);
     // Reads one finder position of the photo; true when its bull's-eye was found,
     // which ends the search.
     bool _readPhotoPosition(Math::PointI position, PhotoTally& tally);
