@@ -1,0 +1,91 @@
+// Time of one recognize call on typical camera frames.
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "reader/KavBarcodeReader.h"
+#include "support/FrameSynthesizer.h"
+#include "support/ZintSymbol.h"
+
+namespace {
+
+using kavtest::Frame;
+using kavtest::FrameOptions;
+
+FrameOptions options(int width, int height, double moduleSize) {
+    FrameOptions o;
+    o.width = width;
+    o.height = height;
+    o.moduleSize = moduleSize;
+    o.rotation = 12.0;
+    o.blur = 0.6;
+    o.noise = 3.0;
+    return o;
+}
+
+Frame compactFrame(int width, int height) {
+    kavtest::AztecOptions zint;
+    zint.size = 2;  // compact, 2 layers: 19 modules
+    const kavtest::ZintSymbol symbol = kavtest::encodeAztec(std::string("KAV-0042-ticket"), zint);
+    return kavtest::renderFrame(symbol, options(width, height, 5.0));
+}
+
+Frame largeFullRangeFrame() {
+    kavtest::AztecOptions zint;
+    zint.size = 36;  // full-range, 32 layers: 151 modules
+    const kavtest::ZintSymbol symbol =
+        kavtest::encodeAztec(std::string(1500, 'K') + "avbarcodereader", zint);
+    FrameOptions o = options(1280, 720, 4.0);
+    o.rotation = 0.0;
+    return kavtest::renderFrame(symbol, o);
+}
+
+void recognizeFrame(benchmark::State& state, const Frame& frame, bool expectPayload) {
+    const auto reader = KAVBarcodeReader::KavBarcodeReader::create();
+    const bool read = !reader->recognize(frame.pixels, frame.width, frame.height).empty();
+    if (read != expectPayload) state.SkipWithError(read ? "unexpected payload" : "symbol not read");
+    for (auto _ : state) {
+        std::string result = reader->recognize(frame.pixels, frame.width, frame.height);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Vga_CompactSymbol(benchmark::State& state) {
+    static const Frame frame = compactFrame(640, 480);
+    recognizeFrame(state, frame, true);
+}
+void BM_Vga_Uniform(benchmark::State& state) {
+    static const Frame frame = kavtest::uniformFrame(640, 480, 128);
+    recognizeFrame(state, frame, false);
+}
+void BM_Vga_Noise(benchmark::State& state) {
+    static const Frame frame = kavtest::noiseFrame(640, 480, 7);
+    recognizeFrame(state, frame, false);
+}
+void BM_Hd_CompactSymbol(benchmark::State& state) {
+    static const Frame frame = compactFrame(1280, 720);
+    recognizeFrame(state, frame, true);
+}
+void BM_Hd_FullRange151(benchmark::State& state) {
+    static const Frame frame = largeFullRangeFrame();
+    recognizeFrame(state, frame, true);
+}
+void BM_Hd_Uniform(benchmark::State& state) {
+    static const Frame frame = kavtest::uniformFrame(1280, 720, 128);
+    recognizeFrame(state, frame, false);
+}
+void BM_Hd_Noise(benchmark::State& state) {
+    static const Frame frame = kavtest::noiseFrame(1280, 720, 9);
+    recognizeFrame(state, frame, false);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Vga_CompactSymbol)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Vga_Uniform)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Vga_Noise)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Hd_CompactSymbol)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Hd_FullRange151)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Hd_Uniform)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Hd_Noise)->Unit(benchmark::kMicrosecond);
