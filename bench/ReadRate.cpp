@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reader/KavBarcodeReader.h"
@@ -32,8 +33,15 @@ std::vector<Sample> corpus() {
     for (int sizeOption : {1, 2, 3, 4, 5, 6, 7, 9, 11, 14}) {
         kavtest::AztecOptions options;
         options.size = sizeOption;
-        const std::string payload = "read-rate sample " + std::to_string(sizeOption);
-        samples.push_back({kavtest::encodeAztec(payload, options), payload});
+        // Short enough for the one-layer compact symbol, which holds the least.
+        const std::string payload = "rate " + std::to_string(sizeOption);
+        kavtest::ZintSymbol symbol = kavtest::encodeAztec(payload, options);
+        if (!symbol.ok()) {
+            std::fprintf(stderr, "zint cannot encode sample %d: %s\n", sizeOption,
+                         symbol.errorText.c_str());
+            std::exit(2);
+        }
+        samples.push_back({std::move(symbol), payload});
     }
     return samples;
 }
