@@ -53,7 +53,7 @@ std::vector<FlagCase> flagCases() {
     };
 }
 
-TEST(Mends, FlagCodesOfRealSymbols) {
+TEST(FlagCodeSymbols, FlagCodesOfRealSymbols) {
     for (const FlagCase& c : flagCases()) {
         SCOPED_TRACE(c.name);
         const ZintSymbol symbol = encodeAztec(c.input, c.options);
@@ -69,7 +69,7 @@ TEST(Mends, FlagCodesOfRealSymbols) {
 
 // Symbols that need stuffed bits end in as many unused bits; none of them may
 // decode as a spurious separator or character.
-TEST(Mends, StuffedSymbolsEndCleanly) {
+TEST(FlagCodeSymbols, StuffedSymbolsEndCleanly) {
     const std::vector<Bytes> payloads = {
         Bytes(20, 0x00), Bytes(20, 0xFF), bytes("AAAAAAAAAAAAAAAAAAAA"), bytes("                    "),
         bytes("pppppppppppppppppppp"), bytes("00000000000000000000"),
