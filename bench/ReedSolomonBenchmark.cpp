@@ -12,42 +12,20 @@
 #include "core/image/GrayBuf.h"
 #include "reedsolomon/GenericGF.h"
 #include "reedsolomon/ReedSolomonDecoder.h"
+#include "support/ReedSolomonEncoder.h"
 
 namespace {
 
 using Aztec::ReedSolomon::GenericGF;
 using Aztec::ReedSolomon::ReedSolomonDecoder;
-using Block = std::vector<int>;
-
-// Coefficients, highest first, of (x - α^1)(x - α^2)…(x - α^K).
-Block generatorPolynomial(GenericGF& f, int K) {
-    Block g{1};
-    for (int i = 1; i <= K; ++i) {
-        const int root = f.exp(i);
-        Block next(g.size() + 1, 0);
-        for (std::size_t j = 0; j < g.size(); ++j) {
-            next[j] ^= g[j];
-            next[j + 1] ^= f.multiply(g[j], root);
-        }
-        g = next;
-    }
-    return g;
-}
+using kavtest::Block;
 
 // Random data followed by the K check words that make the block a codeword.
 Block codeword(GenericGF& f, int n, int K, unsigned seed) {
     std::mt19937 rng(seed);
-    const Block g = generatorPolynomial(f, K);
-    Block block(static_cast<std::size_t>(n - K));
-    for (int& d : block) d = static_cast<int>(rng() % static_cast<unsigned>(f.getSize()));
-    Block check(static_cast<std::size_t>(K), 0);
-    for (int d : block) {
-        const int feedback = d ^ check[0];
-        for (std::size_t j = 0; j + 1 < check.size(); ++j) check[j] = check[j + 1] ^ f.multiply(feedback, g[j + 1]);
-        check.back() = f.multiply(feedback, g.back());
-    }
-    block.insert(block.end(), check.begin(), check.end());
-    return block;
+    Block data(static_cast<std::size_t>(n - K));
+    for (int& d : data) d = static_cast<int>(rng() % static_cast<unsigned>(f.getSize()));
+    return kavtest::encode(f, data, K);
 }
 
 // Adds a random nonzero error to count distinct positions.

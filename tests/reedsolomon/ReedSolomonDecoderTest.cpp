@@ -17,6 +17,7 @@
 #include "reedsolomon/ReedSolomonException.h"
 
 #include "ExpectThrowMessage.h"
+#include "support/ReedSolomonEncoder.h"
 
 namespace Aztec {
 namespace ReedSolomon {
@@ -24,35 +25,7 @@ namespace {
 
 using Block = std::vector<int>;
 
-// Coefficients, highest first, of (x - α^1)(x - α^2)…(x - α^K).
-Block generatorPolynomial(GenericGF& f, int K) {
-    Block g{1};
-    for (int i = 1; i <= K; ++i) {
-        const int root = f.exp(i);
-        Block next(g.size() + 1, 0);
-        for (std::size_t j = 0; j < g.size(); ++j) {
-            next[j] ^= g[j];
-            next[j + 1] ^= f.multiply(g[j], root);
-        }
-        g = next;
-    }
-    return g;
-}
-
-// Systematic encoding: the data followed by the K check words that make the
-// block divisible by the generator (remainder of data·x^K, by a shift register).
-Block encode(GenericGF& f, const Block& data, int K) {
-    const Block g = generatorPolynomial(f, K);
-    Block check(static_cast<std::size_t>(K), 0);
-    for (int d : data) {
-        const int feedback = d ^ check[0];
-        for (std::size_t j = 0; j + 1 < check.size(); ++j) check[j] = check[j + 1] ^ f.multiply(feedback, g[j + 1]);
-        check.back() = f.multiply(feedback, g.back());
-    }
-    Block block = data;
-    block.insert(block.end(), check.begin(), check.end());
-    return block;
-}
+using kavtest::encode;
 
 // The block is a codeword when it vanishes at α^1 … α^K.
 bool isCodeword(GenericGF& f, const Block& block, int K) {
