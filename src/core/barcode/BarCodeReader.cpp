@@ -667,6 +667,22 @@ int BarCodeReader::labelizeRegions(const FrameHandle& source, int x0, int y0, in
 // ---------------------------------------------------------------------------------------------
 // Bull's-eye centre
 
+void BarCodeReader::quantiseAround(PointI p, int r) {
+    std::uint32_t low = 0;
+    std::uint32_t mid = 128;
+    std::uint32_t high = 255;
+    const int q = r / 4;
+    calcMonoParamsSimple(gray, saturate(std::int64_t{p.x} - q), saturate(std::int64_t{p.y} - q),
+                         saturate(std::int64_t{p.x} + q), saturate(std::int64_t{p.y} + q), low, mid, high);
+    calcMono(gray, winLeft, winTop, winRight, winBottom, low, mid, high);
+}
+
+PointF BarCodeReader::fillCentroid() const {
+    if (fillCount == 0) return PointF(-1.0, -1.0);
+    return PointF(static_cast<double>(fillSumX) / static_cast<double>(fillCount),
+                  static_cast<double>(fillSumY) / static_cast<double>(fillCount));
+}
+
 PointF BarCodeReader::findSymbolCenter(BarCode*, PointI p) {
     if (!grayValid()) return PointF(0.0, 0.0);
     const int w = gray->getWidth();
@@ -681,13 +697,7 @@ PointF BarCodeReader::findSymbolCenter(BarCode*, PointI p) {
     winBottom = clipWide(std::int64_t{p.y} + r, 0, h - 1);
     clearSeeds();
 
-    std::uint32_t low = 0;
-    std::uint32_t mid = 128;
-    std::uint32_t high = 255;
-    const int q = r / 4;
-    calcMonoParamsSimple(gray, saturate(std::int64_t{p.x} - q), saturate(std::int64_t{p.y} - q),
-                         saturate(std::int64_t{p.x} + q), saturate(std::int64_t{p.y} + q), low, mid, high);
-    calcMono(gray, winLeft, winTop, winRight, winBottom, low, mid, high);
+    quantiseAround(p, r);
     try {
         if (mono->get(p.x, p.y) > 127)
             floodFillFastLight(p.x, p.y);
@@ -696,9 +706,7 @@ PointF BarCodeReader::findSymbolCenter(BarCode*, PointI p) {
     } catch (const std::exception&) {
         fillCount = 0;
     }
-    if (fillCount == 0) return PointF(-1.0, -1.0);
-    return PointF(static_cast<double>(fillSumX) / static_cast<double>(fillCount),
-                  static_cast<double>(fillSumY) / static_cast<double>(fillCount));
+    return fillCentroid();
 }
 
 PointF BarCodeReader::findSymbolCenter_noff(BarCode*, PointI p) {
@@ -714,13 +722,7 @@ PointF BarCodeReader::findSymbolCenter_noff(BarCode*, PointI p) {
     winRight = saturate(std::int64_t{p.x} + r);
     winBottom = saturate(std::int64_t{p.y} + r);
 
-    std::uint32_t low = 0;
-    std::uint32_t mid = 128;
-    std::uint32_t high = 255;
-    const int q = r / 4;
-    calcMonoParamsSimple(gray, saturate(std::int64_t{p.x} - q), saturate(std::int64_t{p.y} - q),
-                         saturate(std::int64_t{p.x} + q), saturate(std::int64_t{p.y} + q), low, mid, high);
-    calcMono(gray, winLeft, winTop, winRight, winBottom, low, mid, high);
+    quantiseAround(p, r);
 
     if (!labels) labels = std::make_shared<GrayBuf>();
     const std::uint32_t label = labels->get(p.x, p.y);
@@ -739,9 +741,7 @@ PointF BarCodeReader::findSymbolCenter_noff(BarCode*, PointI p) {
             ++fillCount;
         }
     }
-    if (fillCount == 0) return PointF(-1.0, -1.0);
-    return PointF(static_cast<double>(fillSumX) / static_cast<double>(fillCount),
-                  static_cast<double>(fillSumY) / static_cast<double>(fillCount));
+    return fillCentroid();
 }
 
 bool BarCodeReader::readBullsEye(BarCode* barcode, PointI start) {

@@ -228,6 +228,11 @@ private:
     bool retryAsCompact(BarCode* barcode, const EdgeScan& scan);
     void pushSeed(std::int64_t x, std::int64_t y);
     void clearSeeds();
+    // Thresholds from the quarter-size neighbourhood of p, then the four-level image of
+    // the current fill window: the binarisation that every centre search starts with.
+    void quantiseAround(Math::PointI p, int r);
+    // The centroid of what the latest fill or count took; (-1, -1) when it took nothing.
+    Math::PointF fillCentroid() const;
     void ensureMono();
     bool grayValid() const { return gray && gray->isValid(); }
 
