@@ -1,5 +1,8 @@
 #include "core/image/GrayBuf.h"
 
+#include <cstdint>
+#include <functional>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -103,6 +106,143 @@ TEST(GrayResample, SingleStepBlackAndWhiteImageSurvivesItsOwnSize) {
     target.resampleBinaryImage(&source);
     for (int y = 0; y < h; ++y)
         EXPECT_EQ(rowOf(target, y), rowOf(source, y)) << "row " << y;
+}
+
+// The resampling algorithm written out literally, pixel by pixel through get and set, as
+// the yardstick for the optimised line and block passes.
+class ReferenceResampler {
+public:
+    GrayBuf resample(const GrayBuf& source, int w, int h) {
+        GrayBuf temp = sized(w, source.getHeight());
+        for (int y = 0; y < source.getHeight(); ++y)
+            line(source.getWidth(), [&](int i) { return source.get(i, y); }, w,
+                 [&](int i, uint32_t v) { temp.set(i, y, v); });
+        GrayBuf target = sized(w, h);
+        for (int x = 0; x < w; ++x)
+            line(temp.getHeight(), [&](int i) { return temp.get(x, i); }, h,
+                 [&](int i, uint32_t v) { target.set(x, i, v); });
+        return target;
+    }
+
+private:
+    void line(int n, const std::function<uint32_t(int)>& pixel, int outLength,
+              const std::function<void(int, uint32_t)>& put) {
+        d.assign(n, 0);
+        for (int i = 1; i < n; ++i)
+            d[i] = static_cast<int32_t>(pixel(i)) - static_cast<int32_t>(pixel(i - 1));
+        const int count = edges(n);
+        auto value = static_cast<int32_t>(pixel(0));
+        int edge = 0;
+        for (int i = 0; i < outLength; ++i) {
+            const float fraction = static_cast<float>(i) / static_cast<float>(outLength);
+            while (edge < count && positions[edge] <= fraction)
+                value += steps[edge++];
+            put(i, static_cast<uint32_t>(value));
+        }
+    }
+
+    int edges(int n) {
+        positions.assign(n, 0.0f);
+        steps.assign(n, 0);
+        int count = 0;
+        bool negative = d[0] < 0;
+        int64_t sum = 0;
+        int64_t total = d[0];
+        for (int i = 1; i < n; ++i) {
+            if ((negative && d[i] > 0) || (!negative && d[i] < 0)) {
+                if (total != 0) {
+                    positions[count] = static_cast<float>(sum) / static_cast<float>(total);
+                    steps[count++] = static_cast<int32_t>(total);
+                }
+                negative = d[i] < 0;
+                sum = 0;
+                total = 0;
+            }
+            sum += int64_t{i} * d[i];
+            total += d[i];
+        }
+        if (total != 0) {
+            positions[count] = static_cast<float>(sum) / static_cast<float>(total);
+            steps[count++] = static_cast<int32_t>(total);
+        }
+        for (int k = 0; k < count; ++k)
+            positions[k] = (positions[k] - 0.5f) * (1.0f / static_cast<float>(n));
+        return count;
+    }
+
+    std::vector<int32_t> d;
+    std::vector<float> positions;
+    std::vector<int32_t> steps;
+};
+
+// Blocks of a few grey levels with a sprinkle of single odd pixels, so that lines hold
+// sharp steps, ramps of two levels and isolated spikes.
+GrayBuf fewLevelImage(std::mt19937& rng, int w, int h) {
+    static const uint8_t levels[] = {0, 0, 255, 255, 90, 170};
+    const int blockW = 1 + static_cast<int>(rng() % 9);
+    const int blockH = 1 + static_cast<int>(rng() % 9);
+    const uint32_t salt = rng();
+    GrayBuf image;
+    image.setSize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t hash = (static_cast<uint32_t>(x / blockW) * 73856093u) ^
+                            (static_cast<uint32_t>(y / blockH) * 19349663u) ^ salt;
+            hash = hash * 2654435761u;
+            image.set(x, y, levels[(hash >> 24) % 6]);
+            if (rng() % 17 == 0)
+                image.set(x, y, levels[rng() % 6]);
+        }
+    return image;
+}
+
+int randomSide(std::mt19937& rng) {
+    static const int sides[] = {1, 2, 3, 7, 31, 32, 33, 64, 65, 100, 257};
+    return rng() % 3 == 0 ? sides[rng() % 11] : 1 + static_cast<int>(rng() % 150);
+}
+
+TEST(GrayResample, MatchesTheLiteralAlgorithmBitForBit) {
+    std::mt19937 rng(2024);
+    ReferenceResampler reference;
+    for (int round = 0; round < 300; ++round) {
+        int w = randomSide(rng), h = randomSide(rng);
+        int targetW = randomSide(rng), targetH = randomSide(rng);
+        if (round < 8) {  // single rows and columns, scaled up and down
+            const int n = 1 + static_cast<int>(rng() % 200);
+            w = round % 2 ? 1 : n;
+            h = round % 2 ? n : 1;
+            targetW = round % 4 < 2 ? 1 : 1 + static_cast<int>(rng() % 400);
+            targetH = round % 4 < 2 ? 1 + static_cast<int>(rng() % 400) : 1;
+        }
+        const GrayBuf source = fewLevelImage(rng, w, h);
+        GrayBuf target = sized(targetW, targetH);
+        GrayBuf copy(source);
+        target.resampleBinaryImage(&copy);
+        const GrayBuf expected = reference.resample(source, targetW, targetH);
+        for (int y = 0; y < targetH; ++y)
+            ASSERT_EQ(rowOf(target, y), rowOf(expected, y))
+                << w << "x" << h << " -> " << targetW << "x" << targetH << ", row " << y;
+    }
+}
+
+TEST(GrayResample, SingleLinesMatchTheLiteralAlgorithm) {
+    std::mt19937 rng(99);
+    ReferenceResampler reference;
+    for (int round = 0; round < 100; ++round) {
+        const int n = randomSide(rng), outLength = randomSide(rng);
+        const GrayBuf row = fewLevelImage(rng, n, 1);
+        const GrayBuf column = fewLevelImage(rng, 1, n);
+        GrayBuf worker;
+        worker.initResample(n);
+        GrayBuf rowTarget = sized(outLength, 1);
+        GrayBuf columnTarget = sized(1, outLength);
+        GrayBuf rowCopy(row), columnCopy(column);
+        worker.resampleRow(&rowCopy, &rowTarget, 0);
+        worker.resampleCol(&columnCopy, &columnTarget, 0);
+        EXPECT_EQ(rowOf(rowTarget, 0), rowOf(reference.resample(row, outLength, 1), 0));
+        EXPECT_EQ(columnOf(columnTarget, 0),
+                  columnOf(reference.resample(column, 1, outLength), 0));
+    }
 }
 
 TEST(GrayResample, SourceMayBeTheTargetItself) {

@@ -200,11 +200,9 @@ GrayBuf* GrayBuf::resampleBinaryImage(GrayBuf* source) {
     GrayBuf temp;
     temp.setSize(width, source->height);
     initResample(source->width);
-    for (int y = 0; y < source->height; ++y)
-        resampleRow(source, &temp, y);
+    resampleRowsInto(*source, temp);
     initResample(temp.height);
-    for (int x = 0; x < temp.width; ++x)
-        resampleCol(&temp, this, x);
+    resampleColumnsInto(temp, *this);
     return this;
 }
 
@@ -243,6 +241,10 @@ int GrayBuf::resampleProcessData() {
         ++count;
     };
     for (int i = 1; i < n; ++i) {
+        // A zero difference changes neither the run nor its sums; few-level lines are
+        // mostly zeros.
+        if (d[i] == 0)
+            continue;
         if ((negative && d[i] > 0) || (!negative && d[i] < 0)) {
             if (total != 0)
                 storeEdge();
@@ -269,61 +271,179 @@ void GrayBuf::checkResampleLine(int lineLength, int lineIndex, int lineCount) co
         throw std::invalid_argument("GrayBuf: resampled line lies outside the image");
 }
 
-int32_t GrayBuf::applyEdgesUpTo(float fraction, int edgeCount, int& edge, int32_t value) const {
-    while (edge < edgeCount && resamplePositions[edge] <= fraction) {
-        value += resampleSteps[edge];
-        ++edge;
+// The pixel arrays are read and written through raw pointers, line by line; this is the
+// one check that makes those accesses safe.
+void GrayBuf::checkPlaneHoldsImage() const {
+    if (channel->length() < pixelCount())
+        throw std::out_of_range("GrayBuf: the pixel plane is smaller than the image");
+}
+
+namespace {
+
+// i / length for every output index i, in single precision. Every line of a pass has the
+// same output length, so the divisions are done once per pass.
+std::vector<float> lineFractions(int length) {
+    std::vector<float> fractions(static_cast<std::size_t>(std::max(length, 0)));
+    for (int i = 0; i < length; ++i)
+        fractions[static_cast<std::size_t>(i)] = static_cast<float>(i) / static_cast<float>(length);
+    return fractions;
+}
+
+// Columns resampled together: their pixels are gathered row by row into contiguous lines
+// and written back row by row, so that neither image is walked with a stride of a row.
+constexpr std::size_t columnBlock = 64;
+
+// Where a run of one value begins in a resampled column of a block; the runs that begin
+// on the same output row are chained through next.
+struct ColumnRunStart {
+    std::size_t next;
+    std::size_t column;
+    uint8_t value;
+};
+constexpr std::size_t noRunStart = ~std::size_t{0};
+
+// Copies count columns of rows pixels (rows stride bytes apart) into contiguous lines of
+// rows bytes each, tile by tile so that the rows read and the lines written stay cached.
+void gatherColumns(const uint8_t* in, std::size_t stride, std::size_t count, std::size_t rows,
+                   uint8_t* columns) {
+    constexpr std::size_t tileRows = 64;
+    for (std::size_t r0 = 0; r0 < rows; r0 += tileRows) {
+        const std::size_t r1 = std::min(rows, r0 + tileRows);
+        for (std::size_t b = 0; b < count; ++b) {
+            uint8_t* column = columns + b * rows;
+            for (std::size_t r = r0; r < r1; ++r)
+                column[r] = in[r * stride + b];
+        }
     }
-    return value;
+}
+
+} // namespace
+
+// Resamples a contiguous line of resampleLength pixels into fractions.size() pixels, handed
+// over as runs of one value: onRun(first pixel, length, value), in order. The line is read
+// completely before the first run is handed over.
+template <typename RunSink>
+void GrayBuf::resampleLine(const uint8_t* line, const std::vector<float>& fractions,
+                           RunSink&& onRun) {
+    const auto n = static_cast<std::size_t>(resampleLength);
+    int32_t* diffs = resampleDiffs.data();
+    diffs[0] = 0;
+    for (std::size_t i = 1; i < n; ++i)
+        diffs[i] = int32_t{line[i]} - int32_t{line[i - 1]};
+    int32_t value = line[0];
+    const int edgeCount = resampleProcessData();
+
+    // Pixel by pixel this is: apply every pending edge whose position is at most i / W, then
+    // store the value. The fractions never decrease, so the pixels up to the next edge's
+    // first fraction form a run of one value, found by bisection and filled at once.
+    const float* positions = resamplePositions.data();
+    const int32_t* steps = resampleSteps.data();
+    const float* fraction = fractions.data();
+    const float* end = fraction + fractions.size();
+    int edge = 0;
+    while (fraction != end) {
+        while (edge < edgeCount && positions[edge] <= *fraction) {
+            value = static_cast<int32_t>(static_cast<uint32_t>(value) +
+                                         static_cast<uint32_t>(steps[edge]));
+            ++edge;
+        }
+        const float* runEnd = end;
+        if (edge < edgeCount) {
+            const float position = positions[edge];
+            runEnd = std::partition_point(fraction + 1, end,
+                                          [position](float f) { return !(position <= f); });
+        }
+        onRun(static_cast<std::size_t>(fraction - fractions.data()),
+              static_cast<std::size_t>(runEnd - fraction), lowByte(static_cast<uint32_t>(value)));
+        fraction = runEnd;
+    }
+}
+
+// The same into a contiguous output line; out may be the line itself.
+void GrayBuf::resampleLineInto(const uint8_t* line, const std::vector<float>& fractions,
+                               uint8_t* out) {
+    resampleLine(line, fractions, [out](std::size_t first, std::size_t length, uint8_t value) {
+        std::memset(out + first, value, length);
+    });
 }
 
 void GrayBuf::resampleRow(GrayBuf* from, GrayBuf* to, int y) {
     if (from == nullptr || to == nullptr)
         throw std::invalid_argument("GrayBuf::resampleRow: null image");
     checkResampleLine(from->width, y, from->height);
-    Channel32* source = from->channel.get();
-    source->selectRow(y);
-    resampleDiffs[0] = 0;
-    auto previous = static_cast<int32_t>(source->rowGet());
-    for (int i = 1; i < resampleLength; ++i) {
-        const auto current = static_cast<int32_t>(source->rowGet());
-        resampleDiffs[i] = current - previous;
-        previous = current;
-    }
-    const int edgeCount = resampleProcessData();
-
-    const int outputWidth = to->width;
-    auto value = static_cast<int32_t>(from->get(0, y));
-    int edge = 0;
-    for (int i = 0; i < outputWidth; ++i) {
-        const float fraction = static_cast<float>(i) / static_cast<float>(outputWidth);
-        value = applyEdgesUpTo(fraction, edgeCount, edge, value);
-        to->set(i, y, static_cast<uint32_t>(value));
-    }
+    from->checkPlaneHoldsImage();
+    to->checkPlaneHoldsImage();
+    // A row outside the target is computed but not stored.
+    std::vector<uint8_t> row(static_cast<std::size_t>(to->width));
+    resampleLineInto(from->channel->pixels() + from->pixelIndex(0, y), lineFractions(to->width),
+                     row.data());
+    if (y < to->height)
+        std::copy(row.begin(), row.end(), to->channel->pixels() + to->pixelIndex(0, y));
 }
 
 void GrayBuf::resampleCol(GrayBuf* from, GrayBuf* to, int x) {
     if (from == nullptr || to == nullptr)
         throw std::invalid_argument("GrayBuf::resampleCol: null image");
     checkResampleLine(from->height, x, from->width);
-    Channel32* source = from->channel.get();
-    source->selectCol(x);
-    resampleDiffs[0] = 0;
-    auto previous = static_cast<int32_t>(source->colGet(0));
-    for (int i = 1; i < resampleLength; ++i) {
-        const auto current = static_cast<int32_t>(source->colGet(i));
-        resampleDiffs[i] = current - previous;
-        previous = current;
-    }
-    const int edgeCount = resampleProcessData();
+    from->checkPlaneHoldsImage();
+    to->checkPlaneHoldsImage();
+    std::vector<uint8_t> column(static_cast<std::size_t>(from->height));
+    for (int i = 0; i < from->height; ++i)
+        column[static_cast<std::size_t>(i)] = from->channel->pixels()[from->pixelIndex(x, i)];
+    std::vector<uint8_t> resampled(static_cast<std::size_t>(to->height));
+    resampleLineInto(column.data(), lineFractions(to->height), resampled.data());
+    // A column outside the target is computed but not stored.
+    if (x >= to->width)
+        return;
+    for (int i = 0; i < to->height; ++i)
+        to->channel->pixels()[to->pixelIndex(x, i)] = resampled[static_cast<std::size_t>(i)];
+}
 
-    const int outputHeight = to->height;
-    auto value = static_cast<int32_t>(from->get(x, 0));
-    int edge = 0;
-    for (int i = 0; i < outputHeight; ++i) {
-        const float fraction = static_cast<float>(i) / static_cast<float>(outputHeight);
-        value = applyEdgesUpTo(fraction, edgeCount, edge, value);
-        to->set(x, i, static_cast<uint32_t>(value));
+// Every row of from into the row of the same index of to, which has from's height.
+void GrayBuf::resampleRowsInto(const GrayBuf& from, GrayBuf& to) {
+    from.checkPlaneHoldsImage();
+    to.checkPlaneHoldsImage();
+    const std::vector<float> fractions = lineFractions(to.width);
+    for (int y = 0; y < from.height; ++y)
+        resampleLineInto(from.channel->pixels() + from.pixelIndex(0, y), fractions,
+                         to.channel->pixels() + to.pixelIndex(0, y));
+}
+
+// Every column of from into the column of the same index of to, which has from's width.
+// Each column goes through exactly the arithmetic of resampleCol. The resampled columns of
+// a block are kept as the rows where their runs begin, so that each output row of the
+// block is a copy of the block's current values, updated only where a run begins.
+void GrayBuf::resampleColumnsInto(const GrayBuf& from, GrayBuf& to) {
+    from.checkPlaneHoldsImage();
+    to.checkPlaneHoldsImage();
+    const auto inLength = static_cast<std::size_t>(from.height);
+    const auto outLength = static_cast<std::size_t>(to.height);
+    const auto fromWidth = static_cast<std::size_t>(from.width);
+    const auto toWidth = static_cast<std::size_t>(to.width);
+    const std::vector<float> fractions = lineFractions(to.height);
+    std::vector<uint8_t> columns(columnBlock * inLength);
+    std::vector<std::size_t> firstRunStart(outLength);
+    std::vector<ColumnRunStart> runStarts;
+    std::array<uint8_t, columnBlock> current{};
+    const uint8_t* in = from.channel->pixels();
+    uint8_t* out = to.channel->pixels();
+    for (std::size_t x0 = 0; x0 < fromWidth; x0 += columnBlock) {
+        const std::size_t count = std::min(columnBlock, fromWidth - x0);
+        gatherColumns(in + x0, fromWidth, count, inLength, columns.data());
+        std::fill(firstRunStart.begin(), firstRunStart.end(), noRunStart);
+        runStarts.clear();
+        for (std::size_t b = 0; b < count; ++b)
+            resampleLine(columns.data() + b * inLength, fractions,
+                         [&](std::size_t first, std::size_t, uint8_t value) {
+                             runStarts.push_back({firstRunStart[first], b, value});
+                             firstRunStart[first] = runStarts.size() - 1;
+                         });
+        // Every column has a run beginning at row 0, so current is complete from there on.
+        for (std::size_t i = 0; i < outLength; ++i) {
+            for (std::size_t s = firstRunStart[i]; s != noRunStart; s = runStarts[s].next)
+                current[runStarts[s].column] = runStarts[s].value;
+            std::memcpy(out + i * toWidth + x0, current.data(), count);
+        }
     }
 }
 

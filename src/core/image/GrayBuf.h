@@ -109,7 +109,12 @@ private:
     const GrayBuf& validFilterSource() const;
     uint32_t bilinearRead(int x, int y, int scale) const;
     void checkResampleLine(int lineLength, int lineIndex, int lineCount) const;
-    int32_t applyEdgesUpTo(float fraction, int edgeCount, int& edge, int32_t value) const;
+    void checkPlaneHoldsImage() const;
+    template <typename RunSink>
+    void resampleLine(const uint8_t* line, const std::vector<float>& fractions, RunSink&& onRun);
+    void resampleLineInto(const uint8_t* line, const std::vector<float>& fractions, uint8_t* out);
+    void resampleRowsInto(const GrayBuf& from, GrayBuf& to);
+    void resampleColumnsInto(const GrayBuf& from, GrayBuf& to);
     void endResample();
 
     std::unique_ptr<Channel32> channel;
