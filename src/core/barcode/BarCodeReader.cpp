@@ -217,9 +217,7 @@ void BarCodeReader::setSplitPoint(int x, int y) {
 }
 
 void BarCodeReader::resetFill() {
-    fillSumX = 0;
-    fillSumY = 0;
-    fillCount = 0;
+    resetFillSums();
     clearSeeds();
 }
 
@@ -677,6 +675,12 @@ void BarCodeReader::quantiseAround(PointI p, int r) {
     calcMono(gray, winLeft, winTop, winRight, winBottom, low, mid, high);
 }
 
+void BarCodeReader::resetFillSums() {
+    fillSumX = 0;
+    fillSumY = 0;
+    fillCount = 0;
+}
+
 PointF BarCodeReader::fillCentroid() const {
     if (fillCount == 0) return PointF(-1.0, -1.0);
     return PointF(static_cast<double>(fillSumX) / static_cast<double>(fillCount),
@@ -688,9 +692,7 @@ PointF BarCodeReader::findSymbolCenter(BarCode*, PointI p) {
     const int w = gray->getWidth();
     const int h = gray->getHeight();
     const int r = std::min((w - 1) / 6, (h - 1) / 6);
-    fillSumX = 0;
-    fillSumY = 0;
-    fillCount = 0;
+    resetFillSums();
     winLeft = clipWide(std::int64_t{p.x} - r, 0, w - 1);
     winTop = clipWide(std::int64_t{p.y} - r, 0, h - 1);
     winRight = clipWide(std::int64_t{p.x} + r, 0, w - 1);
@@ -714,9 +716,7 @@ PointF BarCodeReader::findSymbolCenter_noff(BarCode*, PointI p) {
     const int w = gray->getWidth();
     const int h = gray->getHeight();
     const int r = std::min((w - 1) / 6, (h - 1) / 6);
-    fillSumX = 0;
-    fillSumY = 0;
-    fillCount = 0;
+    resetFillSums();
     winLeft = saturate(std::int64_t{p.x} - r);
     winTop = saturate(std::int64_t{p.y} - r);
     winRight = saturate(std::int64_t{p.x} + r);
@@ -726,9 +726,7 @@ PointF BarCodeReader::findSymbolCenter_noff(BarCode*, PointI p) {
 
     if (!labels) labels = std::make_shared<GrayBuf>();
     const std::uint32_t label = labels->get(p.x, p.y);
-    fillSumX = 0;
-    fillSumY = 0;
-    fillCount = 0;
+    resetFillSums();
     // The label plane is read through its checked row cursor: a label image smaller
     // than the window raises std::out_of_range.
     Image::Channel32* plane = labels->getChannel();
@@ -918,9 +916,7 @@ bool BarCodeReader::locateBullsEye(BarCode* barcode, bool fullRange, const EdgeS
     if (dark(gx, gy)) return false;
 
     const std::int64_t radius = toCoordinate(1.5 * distance(cx - gx, cy - gy));
-    fillSumX = 0;
-    fillSumY = 0;
-    fillCount = 0;
+    resetFillSums();
     splitX = static_cast<std::int32_t>(cx);
     splitY = static_cast<std::int32_t>(cy);
     winLeft = clipWide(cx - radius, 0, w);

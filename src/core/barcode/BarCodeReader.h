@@ -231,6 +231,7 @@ private:
     // Thresholds from the quarter-size neighbourhood of p, then the four-level image of
     // the current fill window: the binarisation that every centre search starts with.
     void quantiseAround(Math::PointI p, int r);
+    void resetFillSums();
     // The centroid of what the latest fill or count took; (-1, -1) when it took nothing.
     Math::PointF fillCentroid() const;
     void ensureMono();
