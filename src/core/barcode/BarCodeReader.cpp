@@ -413,6 +413,17 @@ void BarCodeReader::fastSpan(std::int64_t s, std::int64_t y) {
     }
 }
 
+// Each run of fillable pixels next to a span gets one seed, at its first pixel
+// under the span: `open` says whether the neighbour row's current run is still unseeded.
+void BarCodeReader::seedRunStart(bool seedable, bool& open, std::int64_t x, std::int64_t ny) {
+    if (!seedable) {
+        open = true;
+    } else if (open) {
+        open = false;
+        pushSeed(x, ny);
+    }
+}
+
 // The span lies in an image row and ends inside the image: raw pixel access.
 template <BarCodeReader::FillKind K>
 void BarCodeReader::spanInImage(std::int64_t s, std::int64_t y) {
@@ -448,22 +459,8 @@ void BarCodeReader::spanInImage(std::int64_t s, std::int64_t y) {
             noteRingPixel(x, y);
             if (fillCount >= fillLimit) return;
         }
-        if (neighbourFillable(above, x)) {
-            if (aboveOpen) {
-                aboveOpen = false;
-                pushSeed(x, y - 1);
-            }
-        } else {
-            aboveOpen = true;
-        }
-        if (neighbourFillable(below, x)) {
-            if (belowOpen) {
-                belowOpen = false;
-                pushSeed(x, y + 1);
-            }
-        } else {
-            belowOpen = true;
-        }
+        seedRunStart(neighbourFillable(above, x), aboveOpen, x, y - 1);
+        seedRunStart(neighbourFillable(below, x), belowOpen, x, y + 1);
     }
 }
 
@@ -510,22 +507,8 @@ void BarCodeReader::spanAnywhere(std::int64_t s, std::int64_t y) {
             noteRingPixel(x, y);
             if (fillCount >= fillLimit) return;
         }
-        if (fillableAt<K>(x, y - 1)) {
-            if (aboveOpen) {
-                aboveOpen = false;
-                pushSeed(x, y - 1);
-            }
-        } else {
-            aboveOpen = true;
-        }
-        if (fillableAt<K>(x, y + 1)) {
-            if (belowOpen) {
-                belowOpen = false;
-                pushSeed(x, y + 1);
-            }
-        } else {
-            belowOpen = true;
-        }
+        seedRunStart(fillableAt<K>(x, y - 1), aboveOpen, x, y - 1);
+        seedRunStart(fillableAt<K>(x, y + 1), belowOpen, x, y + 1);
         ++x;
     }
 }

@@ -227,6 +227,7 @@ private:
     bool readModeRingNearest(BarCode* barcode);
     bool retryAsCompact(BarCode* barcode, const EdgeScan& scan);
     void pushSeed(std::int64_t x, std::int64_t y);
+    void seedRunStart(bool seedable, bool& open, std::int64_t x, std::int64_t ny);
     void clearSeeds();
     // Thresholds from the quarter-size neighbourhood of p, then the four-level image of
     // the current fill window: the binarisation that every centre search starts with.
