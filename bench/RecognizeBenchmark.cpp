@@ -1,6 +1,8 @@
 // Time of one recognize call on typical camera frames.
 #include <string>
 
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 
 #include "reader/KavBarcodeReader.h"
@@ -40,15 +42,27 @@ Frame largeFullRangeFrame() {
     return kavtest::renderFrame(symbol, o);
 }
 
+long minorPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Every recognize allocates its frame-sized buffers afresh; where the C
+// library hands that memory back to the system on release, each call pays a
+// page fault per page touched. "faults" shows how many.
 void recognizeFrame(benchmark::State& state, const Frame& frame, bool expectPayload) {
     const auto reader = KAVBarcodeReader::KavBarcodeReader::create();
     const bool read = !reader->recognize(frame.pixels, frame.width, frame.height).empty();
     if (read != expectPayload) state.SkipWithError(read ? "unexpected payload" : "symbol not read");
+    const long faultsBefore = minorPageFaults();
     for (auto _ : state) {
         std::string result = reader->recognize(frame.pixels, frame.width, frame.height);
         benchmark::DoNotOptimize(result);
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(minorPageFaults() - faultsBefore),
+                                                  benchmark::Counter::kAvgIterations);
 }
 
 void BM_Vga_CompactSymbol(benchmark::State& state) {

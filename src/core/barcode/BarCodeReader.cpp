@@ -105,23 +105,76 @@ std::unique_ptr<std::vector<std::unique_ptr<BarCode>>> BarCodeReader::findBarcod
 
 void BarCodeReader::doInitialPreprocessing(PointI) {}
 
+namespace {
+
+// Sixteen grey values at once, through the compiler's portable vector types
+// (SSE2 on x86, NEON on ARM): a comparison yields all ones where it holds.
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+constexpr int bytesPerVector = 16;
+
+Bytes16 splat(std::uint8_t v) {
+    Bytes16 b;
+    for (int i = 0; i < bytesPerVector; ++i) b[i] = v;
+    return b;
+}
+
+Bytes16 loadBytes(const std::uint8_t* p) {
+    Bytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Darkest and lightest grey value of rows of pixels, sixteen at a time; a
+// row's last block may overlap the one before it, which leaves a minimum and a
+// maximum as they are.
+class GreyRange {
+public:
+    explicit GreyRange(std::uint8_t first) : low(splat(first)), high(splat(first)) {}
+
+    void addRow(const std::uint8_t* row, int count) {
+        if (count < bytesPerVector) {
+            for (int i = 0; i < count; ++i) add(splat(row[i]));
+            return;
+        }
+        int i = 0;
+        for (; i + bytesPerVector <= count; i += bytesPerVector) add(loadBytes(row + i));
+        if (i < count) add(loadBytes(row + count - bytesPerVector));
+    }
+
+    std::uint8_t minimum() const {
+        std::uint8_t m = low[0];
+        for (int i = 1; i < bytesPerVector; ++i) m = std::min<std::uint8_t>(m, low[i]);
+        return m;
+    }
+
+    std::uint8_t maximum() const {
+        std::uint8_t m = high[0];
+        for (int i = 1; i < bytesPerVector; ++i) m = std::max<std::uint8_t>(m, high[i]);
+        return m;
+    }
+
+private:
+    void add(Bytes16 v) {
+        low = v < low ? v : low;
+        high = v > high ? v : high;
+    }
+
+    Bytes16 low;
+    Bytes16 high;
+};
+
+}  // namespace
+
 void BarCodeReader::calcMonoParamsSimple(const FrameHandle& source, int x0, int y0, int x1, int y1,
                                          std::uint32_t& low, std::uint32_t& mid, std::uint32_t& high) {
     if (!source || !source->isValid()) return;
     const int w = source->getWidth();
     if (!clipWindow(x0, y0, x1, y1, w, source->getHeight())) return;
     const std::uint8_t* pixels = source->getChannel()->pixels();
-    std::uint8_t lo = pixels[pixelIndex(x0, y0, w)];
-    std::uint8_t hi = lo;
-    for (int y = y0; y <= y1; ++y) {
-        const std::uint8_t* row = pixels + pixelIndex(0, y, w);
-        for (int x = x0; x <= x1; ++x) {
-            lo = std::min(lo, row[x]);
-            hi = std::max(hi, row[x]);
-        }
-    }
-    const std::uint32_t minimum = lo;
-    const std::uint32_t maximum = hi;
+    GreyRange range(pixels[pixelIndex(x0, y0, w)]);
+    for (int y = y0; y <= y1; ++y) range.addRow(pixels + pixelIndex(x0, y, w), x1 - x0 + 1);
+    const std::uint32_t minimum = range.minimum();
+    const std::uint32_t maximum = range.maximum();
     mid = (maximum + minimum) >> 1;
     low = (mid + minimum) >> 1;
     high = (maximum + low) >> 1;
@@ -151,14 +204,47 @@ ByteThreshold byteThreshold(std::uint32_t t) {
 
 // With ordered thresholds the level is 85 times the number of thresholds reached,
 // which the compiler turns into byte-parallel comparisons.
-void quantiseOrderedRow(const std::uint8_t* src, std::uint8_t* dst, int count, ByteThreshold low, ByteThreshold mid,
-                        ByteThreshold high) {
-    for (int i = 0; i < count; ++i) {
-        const std::uint8_t v = src[i];
-        dst[i] = static_cast<std::uint8_t>((v >= low.value ? low.reachable : 0) +
-                                           (v >= mid.value ? mid.reachable : 0) +
-                                           (v >= high.value ? high.reachable : 0));
+struct OrderedLevels {
+    ByteThreshold low, mid, high;
+
+    std::uint8_t operator()(std::uint8_t v) const {
+        return static_cast<std::uint8_t>((v >= low.value ? low.reachable : 0) + (v >= mid.value ? mid.reachable : 0) +
+                                         (v >= high.value ? high.reachable : 0));
     }
+};
+
+constexpr int quantiseBlock = bytesPerVector;
+
+struct OrderedBlockLevels {
+    Bytes16 low, mid, high;
+    Bytes16 lowStep, midStep, highStep;
+
+    explicit OrderedBlockLevels(const OrderedLevels& l)
+        : low(splat(l.low.value)), mid(splat(l.mid.value)), high(splat(l.high.value)),
+          lowStep(splat(l.low.reachable)), midStep(splat(l.mid.reachable)), highStep(splat(l.high.reachable)) {}
+
+    void quantise(const std::uint8_t* src, std::uint8_t* dst) const {
+        const Bytes16 v = loadBytes(src);
+        const Bytes16 level = (reinterpret_cast<Bytes16>(v >= low) & lowStep) +
+                              (reinterpret_cast<Bytes16>(v >= mid) & midStep) +
+                              (reinterpret_cast<Bytes16>(v >= high) & highStep);
+        std::memcpy(dst, &level, sizeof level);
+    }
+};
+
+// Whole blocks, then one block that ends at the row's end and overlaps the
+// previous one: every pixel's level depends on its own grey value only, so
+// quantising a pixel twice gives the same byte, and the row's short tail costs
+// one block instead of a pixel-by-pixel loop.
+void quantiseOrderedRow(const std::uint8_t* src, std::uint8_t* dst, int count, const OrderedLevels& levels,
+                        const OrderedBlockLevels& blocks) {
+    if (count < quantiseBlock) {
+        for (int i = 0; i < count; ++i) dst[i] = levels(src[i]);
+        return;
+    }
+    int i = 0;
+    for (; i + quantiseBlock <= count; i += quantiseBlock) blocks.quantise(src + i, dst + i);
+    if (i < count) blocks.quantise(src + count - quantiseBlock, dst + count - quantiseBlock);
 }
 
 void quantiseRowByTable(const std::uint8_t* src, std::uint8_t* dst, int count,
@@ -182,14 +268,15 @@ void BarCodeReader::calcMono(const FrameHandle& source, int x0, int y0, int x1, 
     const std::uint8_t* src = source->getChannel()->pixels();
     std::uint8_t* dst = mono->getChannel()->pixels();
     const bool ordered = low <= mid && mid <= high;
+    const OrderedLevels levels{byteThreshold(low), byteThreshold(mid), byteThreshold(high)};
+    const OrderedBlockLevels blockLevels(levels);
     std::array<std::uint8_t, 256> table{};
     if (!ordered)
         for (std::uint32_t v = 0; v < 256; ++v) table[v] = quantise(v, low, mid, high);
     for (int y = y0; y < y1; ++y) {
         const std::size_t start = pixelIndex(x0, y, w);
         if (ordered)
-            quantiseOrderedRow(src + start, dst + start, count, byteThreshold(low), byteThreshold(mid),
-                               byteThreshold(high));
+            quantiseOrderedRow(src + start, dst + start, count, levels, blockLevels);
         else
             quantiseRowByTable(src + start, dst + start, count, table);
     }
@@ -822,6 +909,45 @@ bool BarCodeReader::readBullsEye(BarCode* barcode) {
 // ---------------------------------------------------------------------------------------------
 // Bull's-eye corners
 
+namespace {
+
+// Eight pixels of one class, the class given: all top bits clear (dark) or all set (light).
+bool eightOfClass(const std::uint8_t* p, bool dark) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & topBits) == (dark ? 0 : topBits);
+}
+
+// Walks the pixels first, first + step, ... up to last (inclusive) of a line of
+// n pixels spaced stride bytes apart, and records, in walking order, up to six
+// positions whose pixel's class differs from the one before it; before the
+// first pixel lies the pixel first - step, which reads light beyond the line.
+// Both ends lie inside the line. Rows (stride 1) skip eight equal pixels at once.
+void recordChanges(const std::uint8_t* line, std::int64_t n, std::ptrdiff_t stride, std::int64_t first,
+                   std::int64_t last, int step, std::array<std::int64_t, 6>& found) {
+    const std::int64_t before = first - step;
+    bool previousDark = before >= 0 && before < n && line[before * stride] < 128;
+    int count = 0;
+    for (std::int64_t i = first; step > 0 ? i <= last : i >= last; i += step) {
+        if (stride == 1) {
+            const std::int64_t low = step > 0 ? i : i - 7;
+            const bool blockInRange = step > 0 ? i + 7 <= last : low >= last;
+            if (blockInRange && eightOfClass(line + low, previousDark)) {
+                i += 7 * step;
+                continue;
+            }
+        }
+        const bool dark = line[i * stride] < 128;
+        if (dark != previousDark) {
+            found[static_cast<std::size_t>(count++)] = i;
+            if (count == 6) return;
+        }
+        previousDark = dark;
+    }
+}
+
+}  // namespace
+
 // Beyond the image every pixel reads light, so the scans start where the image
 // begins: no change can happen between two outside pixels.
 BarCodeReader::EdgeScan BarCodeReader::scanEdges(std::int64_t cx, std::int64_t cy) const {
@@ -832,29 +958,15 @@ BarCodeReader::EdgeScan BarCodeReader::scanEdges(std::int64_t cx, std::int64_t c
     const int w = mono->getWidth();
     const int h = mono->getHeight();
     const std::uint8_t* pixels = mono->getChannel()->pixels();
-    auto record = [](std::array<std::int64_t, 6>& found, int& count, std::int64_t at) {
-        found[static_cast<std::size_t>(count++)] = at;
-        return count == 6;
-    };
     if (cy >= 0 && cy < h) {
         const std::uint8_t* row = pixels + pixelIndex(0, cy, w);
-        auto dark = [&](std::int64_t x) { return x >= 0 && x < w && row[x] < 128; };
-        int count = 0;
-        for (std::int64_t x = std::min<std::int64_t>(cx - 1, w - 1); x > 0; --x)
-            if (dark(x) != dark(x + 1) && record(scan.changes[0], count, x)) break;
-        count = 0;
-        for (std::int64_t x = std::max<std::int64_t>(cx + 1, 0); x <= w - 1; ++x)
-            if (dark(x) != dark(x - 1) && record(scan.changes[1], count, x)) break;
+        recordChanges(row, w, 1, std::min<std::int64_t>(cx - 1, w - 1), 1, -1, scan.changes[0]);
+        recordChanges(row, w, 1, std::max<std::int64_t>(cx + 1, 0), w - 1, 1, scan.changes[1]);
     }
     if (cx >= 0 && cx < w) {
         const std::uint8_t* column = pixels + cx;
-        auto dark = [&](std::int64_t y) { return y >= 0 && y < h && column[pixelIndex(0, y, w)] < 128; };
-        int count = 0;
-        for (std::int64_t y = std::min<std::int64_t>(cy - 1, h - 1); y > 0; --y)
-            if (dark(y) != dark(y + 1) && record(scan.changes[2], count, y)) break;
-        count = 0;
-        for (std::int64_t y = std::max<std::int64_t>(cy + 1, 0); y <= h - 1; ++y)
-            if (dark(y) != dark(y - 1) && record(scan.changes[3], count, y)) break;
+        recordChanges(column, h, w, std::min<std::int64_t>(cy - 1, h - 1), 1, -1, scan.changes[2]);
+        recordChanges(column, h, w, std::max<std::int64_t>(cy + 1, 0), h - 1, 1, scan.changes[3]);
     }
     return scan;
 }
