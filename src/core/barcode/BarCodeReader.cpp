@@ -311,16 +311,18 @@ void BarCodeReader::resetFill() {
 void BarCodeReader::clearSeeds() {
     seedX.clear();
     seedY.clear();
+    seedOrigins.clear();
     seedHead = 0;
 }
 
-void BarCodeReader::pushSeed(std::int64_t x, std::int64_t y) {
+void BarCodeReader::pushSeed(std::int64_t x, std::int64_t y, SeedOrigin origin) {
     if (!(winTop < y && y < winBottom && winLeft < x && x < winRight)) return;
     // A seed outside the image could never be marked as taken and would be
     // queued again and again by its neighbours.
     if (!mono || !insideImage(x, y, mono->getWidth(), mono->getHeight())) return;
     seedX.push_back(static_cast<std::int32_t>(x));
     seedY.push_back(static_cast<std::int32_t>(y));
+    seedOrigins.push_back(origin);
 }
 
 void BarCodeReader::floodFillFastAddSeed(int x, int y) { pushSeed(x, y); }
@@ -385,7 +387,7 @@ void BarCodeReader::noteRingPixel(std::int64_t x, std::int64_t y) {
 }
 
 template <BarCodeReader::FillKind K>
-void BarCodeReader::spanStep(std::int64_t x, std::int64_t y) {
+void BarCodeReader::spanStep(std::int64_t x, std::int64_t y, SeedOrigin origin) {
     constexpr std::uint8_t mark = markValue(K == FillKind::Dark, K == FillKind::Ring);
     const int w = mono->getWidth();
     const int h = mono->getHeight();
@@ -395,7 +397,7 @@ void BarCodeReader::spanStep(std::int64_t x, std::int64_t y) {
         if constexpr (K == FillKind::Ring)
             spanInImage<K>(s, y);
         else
-            fastSpan<K>(s, y);
+            fastSpan<K>(s, y, origin);
     } else {
         spanAnywhere<K>(s, y);
     }
@@ -470,7 +472,7 @@ void runStarts(const std::uint8_t* row, std::int64_t from, std::int64_t to, std:
 // at once, and one seed for every run of fillable pixels above and below it,
 // queued in the order the pixel-by-pixel walk meets them (above before below).
 template <BarCodeReader::FillKind K>
-void BarCodeReader::fastSpan(std::int64_t s, std::int64_t y) {
+void BarCodeReader::fastSpan(std::int64_t s, std::int64_t y, SeedOrigin origin) {
     constexpr bool light = K != FillKind::Dark;
     constexpr std::uint8_t mark = markValue(K == FillKind::Dark, false);
     const int w = mono->getWidth();
@@ -488,15 +490,17 @@ void BarCodeReader::fastSpan(std::int64_t s, std::int64_t y) {
     const std::int64_t to = std::max(end, std::min<std::int64_t>(s + 1, w));
     startsAbove.clear();
     startsBelow.clear();
-    if (y > 0) runStarts<light>(row - w, s, to, startsAbove);
-    if (y + 1 < h) runStarts<light>(row + w, s, to, startsBelow);
+    const bool insideOrigin = origin.from <= s && to <= origin.to;
+    if (y > 0 && !(insideOrigin && origin.row == y - 1)) runStarts<light>(row - w, s, to, startsAbove);
+    if (y + 1 < h && !(insideOrigin && origin.row == y + 1)) runStarts<light>(row + w, s, to, startsBelow);
+    const SeedOrigin self{static_cast<std::int32_t>(y), static_cast<std::int32_t>(s), static_cast<std::int32_t>(end)};
     std::size_t a = 0;
     std::size_t b = 0;
     while (a < startsAbove.size() || b < startsBelow.size()) {
         if (b == startsBelow.size() || (a < startsAbove.size() && startsAbove[a] <= startsBelow[b]))
-            pushSeed(startsAbove[a++], y - 1);
+            pushSeed(startsAbove[a++], y - 1, self);
         else
-            pushSeed(startsBelow[b++], y + 1);
+            pushSeed(startsBelow[b++], y + 1, self);
     }
 }
 
@@ -615,7 +619,7 @@ void BarCodeReader::fillFrom(int x, int y) {
         if (K == FillKind::Ring && fillCount >= fillLimit) return;  // the rest stays queued
         const std::int32_t sx = seedX[seedHead];
         const std::int32_t sy = seedY[seedHead];
-        spanStep<K>(sx, sy);
+        spanStep<K>(sx, sy, seedOrigins[seedHead]);
         ++seedHead;
     }
     clearSeeds();

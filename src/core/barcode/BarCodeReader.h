@@ -177,6 +177,16 @@ public:
 private:
     enum class FillKind { Dark, Light, Ring };
 
+    // Beside each seed: the marked span [from, to) on the neighbouring row that
+    // queued it (empty when it came from elsewhere). A span lying within it needs
+    // no look at that row: its only run there starts on a marked pixel, and a
+    // seed there would be taken without effect.
+    struct SeedOrigin {
+        std::int32_t row;
+        std::int32_t from;
+        std::int32_t to;
+    };
+
     // Positions of the first six dark/light changes along the row and the column
     // through a centre, outwards in each direction (-1 where none came).
     struct EdgeScan {
@@ -190,7 +200,7 @@ private:
     template <FillKind K>
     void fillFrom(int x, int y);
     template <FillKind K>
-    void spanStep(std::int64_t x, std::int64_t y);
+    void spanStep(std::int64_t x, std::int64_t y, SeedOrigin origin = {});
     template <FillKind K>
     std::int64_t walkLeft(std::int64_t x, std::int64_t y) const;
     template <FillKind K>
@@ -198,7 +208,7 @@ private:
     template <FillKind K>
     void spanAnywhere(std::int64_t s, std::int64_t y);
     template <FillKind K>
-    void fastSpan(std::int64_t s, std::int64_t y);
+    void fastSpan(std::int64_t s, std::int64_t y, SeedOrigin origin);
     template <FillKind K>
     bool fillableAt(std::int64_t x, std::int64_t y) const;
     void noteRingPixel(std::int64_t x, std::int64_t y);
@@ -226,7 +236,7 @@ private:
     bool readModeRing(BarCode* barcode, double scale, bool nearestPixel);
     bool readModeRingNearest(BarCode* barcode);
     bool retryAsCompact(BarCode* barcode, const EdgeScan& scan);
-    void pushSeed(std::int64_t x, std::int64_t y);
+    void pushSeed(std::int64_t x, std::int64_t y, SeedOrigin origin = {});
     void seedRunStart(bool seedable, bool& open, std::int64_t x, std::int64_t ny);
     void clearSeeds();
     // Thresholds from the quarter-size neighbourhood of p, then the four-level image of
@@ -278,6 +288,7 @@ private:
     std::vector<std::int32_t> seedX;
     std::vector<std::int32_t> seedY;
     std::size_t seedHead = 0;
+    std::vector<SeedOrigin> seedOrigins;
     std::int32_t splitX = 0;
     std::int32_t splitY = 0;
     std::shared_ptr<std::vector<std::uint32_t>> labelTable;
