@@ -7,6 +7,10 @@
 #include <limits>
 #include <numeric>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/math/Basic.h"
 #include "core/math/LeastSquares.h"
 #include "core/math/LinearAlgebra.h"
@@ -405,8 +409,9 @@ void BarCodeReader::spanStep(std::int64_t x, std::int64_t y, SeedOrigin origin) 
 
 namespace {
 
-// Byte scans over the binarised image, eight pixels at a time where the byte
-// order allows: a pixel is light when its top bit is set (value >= 128).
+// Byte scans over the binarised image, sixteen pixels at a time where SSE2 is
+// at hand, else eight at a time where the byte order allows: a pixel is light
+// when its top bit is set (value >= 128).
 constexpr std::uint64_t topBits = 0x8080808080808080ull;
 
 template <bool Light>
@@ -414,7 +419,34 @@ bool pixelInClass(std::uint8_t v) {
     return Light ? v >= 128 : v < 128;
 }
 
-// First x in [from, to) whose pixel is (wantInClass) in / out of the class, or to.
+#if defined(__SSE2__)
+// One bit per pixel of the sixteen at p, set where the pixel is a hit: light
+// (top bit set) when hitsAreLight, else dark.
+template <bool HitsAreLight>
+unsigned hitMask16(const std::uint8_t* p) {
+    const unsigned light =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+    return HitsAreLight ? light : ~light & 0xFFFFu;
+}
+
+// First x in [from, to) whose pixel is (WantInClass) in / out of the class, or to.
+template <bool Light, bool WantInClass>
+std::int64_t scanRow(const std::uint8_t* row, std::int64_t from, std::int64_t to) {
+    constexpr bool hitsAreLight = Light == WantInClass;
+    std::int64_t x = from;
+    for (; x + 16 <= to; x += 16)
+        if (const unsigned hits = hitMask16<hitsAreLight>(row + x)) return x + __builtin_ctz(hits);
+    if (x < to && to - from >= 16) {
+        // The last few pixels from the block that ends at to, less those already seen.
+        const unsigned fresh = hitMask16<hitsAreLight>(row + to - 16) >> (x - (to - 16));
+        return fresh != 0 ? x + __builtin_ctz(fresh) : to;
+    }
+    for (; x < to; ++x)
+        if (pixelInClass<Light>(row[x]) == WantInClass) return x;
+    return to;
+}
+#else
+// First x in [from, to) whose pixel is (WantInClass) in / out of the class, or to.
 template <bool Light, bool WantInClass>
 std::int64_t scanRow(const std::uint8_t* row, std::int64_t from, std::int64_t to) {
     std::int64_t x = from;
@@ -451,6 +483,8 @@ std::int64_t scanRow(const std::uint8_t* row, std::int64_t from, std::int64_t to
         if (pixelInClass<Light>(row[x]) == WantInClass) return x;
     return to;
 }
+
+#endif
 
 // Positions in [from, to) where a run of class pixels of the row begins (the
 // first position counts when it is in the class).
