@@ -221,8 +221,7 @@ TEST(DataLayers, CorrectsUpToHalfTheCheckCodewords) {
     }
 }
 
-// Beyond half the check codewords nothing is read. (With an odd count K the
-// decoder sometimes still repairs (K + 1) / 2 wrong codewords, correctly.)
+// Beyond half the check codewords nothing is read.
 TEST(DataLayers, TooManyWrongCodewordsGiveNull) {
     std::mt19937 random(7);
     for (const CorruptionCase& c : kCorruptionCases) {
@@ -235,6 +234,34 @@ TEST(DataLayers, TooManyWrongCodewordsGiveNull) {
         EXPECT_EQ(readSymbol(symbol, {AztecCore::Barcode::Rot180, false}), nullptr);
         EXPECT_EQ(AztecDecoder::bugCounter, 12345);  // a failed correction leaves the count alone
     }
+}
+
+// With an odd count K of check codewords the Reed-Solomon step can reach a
+// codeword (K + 1) / 2 changes away, which need not be the one written (with
+// K = 3 it returned wrong payloads). Such a repair is refused; a reading that
+// is still returned took at most K / 2 corrections.
+TEST(DataLayers, RepairBeyondHalfAnOddCheckCountIsRefused) {
+    std::mt19937 random(99);
+    int refused = 0;
+    for (const CorruptionCase& c : kCorruptionCases) {
+        const CorruptionSubject subject = corruptionSubject(c);
+        if (subject.checkCodewords % 2 == 0) continue;
+        SCOPED_TRACE("size " + std::to_string(c.size) + ", K = " + std::to_string(subject.checkCodewords));
+        const int beyondHalf = (subject.checkCodewords + 1) / 2;
+        for (int round = 0; round < 60; ++round) {
+            ZintSymbol symbol = subject.symbol;
+            corruptCodewords(symbol, distinctCodewords(beyondHalf, subject.codewords, random));
+            AztecDecoder::bugCounter = 12345;
+            const std::unique_ptr<Bytes> read = readSymbol(symbol, {AztecCore::Barcode::Rot0, false});
+            if (read == nullptr) {
+                ++refused;
+                EXPECT_EQ(AztecDecoder::bugCounter, 12345);
+            } else {
+                EXPECT_LE(2 * AztecDecoder::bugCounter, subject.checkCodewords);
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
 }
 
 TEST(DataLayers, RefusesImpossibleRecordsAndGrids) {
@@ -297,9 +324,9 @@ TEST(DataLayers, DataWordOfEqualBitsGivesNull) {
 TEST(DataLayers, CorrectionCountIsPerThread) {
     Bytes payload;
     ZintSymbol symbol = fullestSymbol(3, 0, payload);
-    corruptCodewords(symbol, {1, 4});
+    corruptCodewords(symbol, {4});
     ASSERT_NE(readSymbol(symbol, {}), nullptr);
-    ASSERT_EQ(AztecDecoder::bugCounter, 2);
+    ASSERT_EQ(AztecDecoder::bugCounter, 1);
     int otherThreadCount = -1;
     std::thread other([&] {
         const ZintSymbol clean = mustEncode(payload, {3, 0, DATA_MODE, 0});
@@ -312,7 +339,7 @@ TEST(DataLayers, CorrectionCountIsPerThread) {
     });
     other.join();
     EXPECT_EQ(otherThreadCount, 0);
-    EXPECT_EQ(AztecDecoder::bugCounter, 2);
+    EXPECT_EQ(AztecDecoder::bugCounter, 1);
 }
 
 // A compact one-layer record whose 17 codewords are all data words, so that

@@ -1,6 +1,7 @@
 #include "core/barcode/AztecDecoder.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 
 #include "reedsolomon/ArithmeticException.h"
@@ -366,7 +367,15 @@ std::unique_ptr<BitCyclicArray> AztecDecoder::correctAztecData(BitCyclicArray* r
     std::vector<int> words = bits2Ints(raw, barcode->S_b(), c, b);
     if (static_cast<int>(words.size()) < d) return nullptr;
     ReedSolomonDecoder decoder(dataField(b));
-    errors = decoder.decode(words, c - d);
+    const int corrected = decoder.decode(words, c - d);
+    // With an odd number of check words the decoder can repair one codeword more
+    // than half their count, where two codewords may lie equally close to the
+    // block: what it reaches then need not be what was written, and a wrong
+    // payload is worse than none.
+    const int checkWords = c - d;
+    if (checkWords > 0 && std::int64_t{2} * corrected > checkWords)
+        throw Aztec::ReedSolomon::ReedSolomonException("More corrections than the check words vouch for");
+    errors = corrected;
     return removeStuffedBits(words, d, b, dataBits);
 }
 
