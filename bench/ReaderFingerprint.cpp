@@ -86,14 +86,17 @@ int main(int argc, char** argv) {
     std::uint64_t digest = 1469598103934665603ull;
     int frames = 0;
     int read = 0;
-    auto note = [&](const std::string& name, const Outcome& o) {
+    int wrong = 0;
+    auto note = [&](const std::string& name, const Outcome& o, const std::string& expected) {
         const std::string line = name + " " + std::to_string(o.stage) + " " + o.status + " | " + o.payload;
         digest = fnv1a(line + "\n", digest);
         ++frames;
         if (o.stage == 2) ++read;
+        const bool misread = o.stage == 2 && o.payload != expected;
+        if (misread) ++wrong;
         if (lines)
-            std::printf("%s %d %016llx\n", name.c_str(), o.stage,
-                        static_cast<unsigned long long>(fnv1a(o.status + "|" + o.payload)));
+            std::printf("%s %d %016llx%s\n", name.c_str(), o.stage,
+                        static_cast<unsigned long long>(fnv1a(o.status + "|" + o.payload)), misread ? " WRONG" : "");
     };
 
     const int sizeOptions[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 20, 24, 28, 32, 36};
@@ -121,13 +124,16 @@ int main(int argc, char** argv) {
                                           [&symbol, o] { return readFrame(kavtest::renderFrame(symbol, o)); }));
         }
         for (int i = 0; i < framesPerSymbol; ++i)
-            note("s" + std::to_string(sizeOption) + "_" + std::to_string(i), outcomes[static_cast<std::size_t>(i)].get());
+            note("s" + std::to_string(sizeOption) + "_" + std::to_string(i), outcomes[static_cast<std::size_t>(i)].get(),
+                 payload);
     }
     for (int i = 0; i < 10; ++i) {
-        note("noise" + std::to_string(i), readFrame(kavtest::noiseFrame(640, 480, static_cast<std::uint32_t>(i + 1))));
+        note("noise" + std::to_string(i), readFrame(kavtest::noiseFrame(640, 480, static_cast<std::uint32_t>(i + 1))),
+             "");
         note("uniform" + std::to_string(i),
-             readFrame(kavtest::uniformFrame(640, 480, static_cast<std::uint8_t>(i * 28))));
+             readFrame(kavtest::uniformFrame(640, 480, static_cast<std::uint8_t>(i * 28))), "");
     }
-    std::printf("frames %d read %d digest %016llx\n", frames, read, static_cast<unsigned long long>(digest));
+    std::printf("frames %d read %d wrong %d digest %016llx\n", frames, read, wrong,
+                static_cast<unsigned long long>(digest));
     return 0;
 }

@@ -1,3 +1,6 @@
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -5,11 +8,19 @@
 #include <gtest/gtest.h>
 
 #include "camera/CameraScenes.h"
+#include "core/barcode/AztecDecoder.h"
+#include "core/barcode/BarCode.h"
+#include "core/barcode/BarCodeReader.h"
 #include "core/barcode/ImageProcessor.h"
 #include "core/image/GrayBuf.h"
+#include "core/math/PointF.h"
+#include "core/math/Transformation.h"
 
 namespace {
 
+using AztecCore::Barcode::AztecDecoder;
+using AztecCore::Barcode::BarCode;
+using AztecCore::Barcode::BarCodeReader;
 using AztecCore::Barcode::ImageProcessor;
 using AztecCore::Image::GrayBuf;
 using kavtest::Frame;
@@ -75,6 +86,82 @@ TEST(CameraPipeline, ScrambledFullRangeDataStopsAtTheBullsEye) {
     const Outcome out = runCamera(frontalFrame(kavtest::withScrambledData(symbol, 5)));
     EXPECT_EQ(out.stage, 1);
     EXPECT_EQ(out.status, "Detected barcode area (F 0' L: 5 D: 136 ECC: 85%)");
+}
+
+// What a reading leaves in the reader and its record.
+struct ReaderState {
+    std::vector<double> crossings;  // x and y of every reference-grid crossing, then of the centre
+    int layers;
+    int dataCodewords;
+    std::vector<std::uint32_t> modules;
+    std::array<double, 8> mapping;
+    std::array<double, 4> samplePoints;
+    int gridCalls;
+    std::int32_t corrections;
+};
+
+ReaderState stateOf(const BarCodeReader& reader, const BarCode& record) {
+    ReaderState s;
+    for (const auto& column : record.referenceGrid) {
+        for (const AztecCore::Math::PointF& p : column) {
+            s.crossings.push_back(p.x);
+            s.crossings.push_back(p.y);
+        }
+    }
+    s.crossings.push_back(record.center.x);
+    s.crossings.push_back(record.center.y);
+    s.layers = record.getL();
+    s.dataCodewords = record.dataCodewords;
+    const GrayBuf& image = *reader.getModuleImage();
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x) s.modules.push_back(image.get(x, y));
+    const AztecCore::Math::Transformation& t = reader.getTransformation();
+    s.mapping = {t.c0, t.c1, t.c2, t.c3, t.c4, t.c5, t.c6, t.c7};
+    s.samplePoints = {reader.getSamplePoint().x, reader.getSamplePoint().y, reader.getSampleImagePoint().x,
+                      reader.getSampleImagePoint().y};
+    s.gridCalls = reader.getGridCalls();
+    s.corrections = AztecDecoder::bugCounter;
+    return s;
+}
+
+void expectSameState(const ReaderState& a, const ReaderState& b) {
+    EXPECT_EQ(a.crossings, b.crossings);
+    EXPECT_EQ(a.layers, b.layers);
+    EXPECT_EQ(a.dataCodewords, b.dataCodewords);
+    EXPECT_EQ(a.modules, b.modules);
+    EXPECT_EQ(a.mapping, b.mapping);
+    EXPECT_EQ(a.samplePoints, b.samplePoints);
+    EXPECT_EQ(a.gridCalls, b.gridCalls);
+    EXPECT_EQ(a.corrections, b.corrections);
+}
+
+// No grid reading of scrambled data decodes, the fallbacks' included; the reader
+// must then hold exactly what the specified tracking and its decoding left.
+TEST(CameraPipeline, FailedGridFallbacksLeaveTheSpecifiedReading) {
+    const kavtest::ZintSymbol symbol = kavtest::encodeForced("Full range, seen mirrored", 9);
+    const Frame frame = frontalFrame(kavtest::withScrambledData(symbol, 5));
+    const auto share = std::make_shared<const GrayBuf>(frame.pixels, frame.width, frame.height);
+
+    BarCodeReader specified;
+    specified.setGray(share);
+    const auto specifiedRecords = specified.findBarcodeSimple();
+    BarCode& s = *specifiedRecords->front();
+    ASSERT_TRUE(specified.readBullsEye(&s));
+    ASSERT_GE(s.refLines(), 3);  // a tracked grid, so that every fallback runs
+    AztecDecoder::bugCounter = 12345;
+    const auto grid = specified.readBitGrid(&s);
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(AztecDecoder::readModules(&s, grid.get()), nullptr);
+    const ReaderState expected = stateOf(specified, s);
+
+    BarCodeReader reader;
+    reader.setGray(share);
+    const auto records = reader.findBarcodeSimple();
+    BarCode& r = *records->front();
+    ASSERT_TRUE(reader.readBullsEye(&r));
+    AztecDecoder::bugCounter = 12345;
+    EXPECT_EQ(reader.readModules(&r), nullptr);
+    expectSameState(stateOf(reader, r), expected);
 }
 
 TEST(CameraPipeline, RepairedCodewordsAreCounted) {

@@ -140,6 +140,25 @@ std::vector<ReadCase> distortionCases() {
     return cases;
 }
 
+// Full-range frames of the exhaustive sweep whose tracked grid needs bounded phase
+// filters. In the 5-, 12- and 20-layer symbols the outermost crossings lie one or two
+// modules inside the edge, so that their filter windows reach into the quiet zone (at
+// 5 layers these are the crossings that fix the mapping); beside a reference line of
+// the 10-layer symbol, a data column alternates almost as well as the line.
+std::vector<ReadCase> boundedFilterCases() {
+    std::vector<ReadCase> cases;
+    auto mirrored = [](FrameOptions o) {
+        o.mirrored = true;
+        return o;
+    };
+    add(cases, "px3_rot0", 9, frame(1280, 720, 3.0, 0.0));
+    add(cases, "px3_rot23_m", 9, mirrored(frame(1280, 720, 3.0, 23.0)));
+    add(cases, "px3_rot0", 16, frame(1280, 720, 3.0, 0.0));
+    add(cases, "px3_rot180_m", 24, mirrored(frame(1280, 720, 3.0, 180.0)));
+    add(cases, "px6_rot270_m", 14, mirrored(frame(1280, 720, 6.0, 270.0)));
+    return cases;
+}
+
 // The full product, for a local run with KAV_EXHAUSTIVE set.
 std::vector<ReadCase> exhaustiveCases() {
     std::vector<ReadCase> cases;
@@ -185,6 +204,7 @@ std::string caseName(const testing::TestParamInfo<ReadCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Compact, EndToEnd, testing::ValuesIn(compactCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(FullRange, EndToEnd, testing::ValuesIn(fullRangeCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(Distortions, EndToEnd, testing::ValuesIn(distortionCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(BoundedFilters, EndToEnd, testing::ValuesIn(boundedFilterCases()), caseName);
 
 TEST(EndToEndExhaustive, EveryFormSizeAndTurn) {
     if (!kavtest::exhaustiveRun()) GTEST_SKIP() << "set KAV_EXHAUSTIVE=1 for the full sweep";

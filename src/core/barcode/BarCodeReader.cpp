@@ -1602,6 +1602,25 @@ void BarCodeReader::findReferenceModule(int u, int v, bool refine, PointF& out) 
     transformation.transform(&position, &out);
 }
 
+struct BarCodeReader::FilterBounds {
+    // Each window is moved along its own line so that it stays within this many
+    // modules of the centre.
+    int windowReach;
+    // Once the mapping is fixed, a correction larger than this many modules is dropped.
+    double largestCorrection;
+};
+
+void BarCodeReader::findBoundedReferenceModule(int u, int v, const FilterBounds& bounds, bool mappingFixed,
+                                               PointF& out) {
+    const int reach = bounds.windowReach;
+    double refinedU = calcVPhaseFilter(u, std::clamp(v, -reach, reach));
+    double refinedV = calcHPhaseFilter(std::clamp(u, -reach, reach), v);
+    if (mappingFixed && std::fabs(refinedU - u) > bounds.largestCorrection) refinedU = u;
+    if (mappingFixed && std::fabs(refinedV - v) > bounds.largestCorrection) refinedV = v;
+    const PointF position(refinedU, refinedV);
+    transformation.transform(&position, &out);
+}
+
 namespace {
 
 bool gridIndex(int i) { return i >= 0 && i < 20; }
@@ -1652,7 +1671,7 @@ bool BarCodeReader::findReferenceGridFullrange(BarCode* barcode) {
         fillCrossingsFromMapping(barcode);
         return true;
     }
-    trackFullRangeGrid(barcode, barcode->center, gridCalls % 2 != 0, false);
+    trackFullRangeGrid(barcode, barcode->center, gridCalls % 2 != 0, false, nullptr);
     return true;
 }
 
@@ -1663,32 +1682,41 @@ bool BarCodeReader::findReferenceGridFullrange(BarCode* barcode) {
 // right crossings are extrapolated already, so their errors compound; with
 // measuredCornerCell they come from the measured upper-right cell instead, as
 // the other three corners of the ring do.
-void BarCodeReader::trackFullRangeGrid(BarCode* barcode, PointF centre, bool diagonal, bool measuredCornerCell) {
+// With bounds, the crossings are measured by findBoundedReferenceModule; corrections are
+// limited only once the four crossings have fixed the mapping.
+void BarCodeReader::trackFullRangeGrid(BarCode* barcode, PointF centre, bool diagonal, bool measuredCornerCell,
+                                       const FilterBounds* bounds) {
     const int lines = barcode->refLines();
     const bool refine = lines > 1;
     const int n = lines / 2;
     auto& g = barcode->referenceGrid;
     g[10][10] = centre;
+    auto measure = [&](int u, int v, bool mappingFixed, PointF& out) {
+        if (refine && bounds != nullptr)
+            findBoundedReferenceModule(u, v, *bounds, mappingFixed, out);
+        else
+            findReferenceModule(u, v, refine, out);
+    };
 
     if (diagonal) {
-        findReferenceModule(-16, -16, refine, g[9][9]);
-        findReferenceModule(16, -16, refine, g[11][9]);
-        findReferenceModule(16, 16, refine, g[11][11]);
-        findReferenceModule(-16, 16, refine, g[9][11]);
+        measure(-16, -16, false, g[9][9]);
+        measure(16, -16, false, g[11][9]);
+        measure(16, 16, false, g[11][11]);
+        measure(-16, 16, false, g[9][11]);
         setTransform(PointF(-16, -16), PointF(16, -16), PointF(16, 16), PointF(-16, 16), g[9][9], g[11][9],
                      g[11][11], g[9][11]);
     } else {
-        findReferenceModule(0, -16, refine, g[10][9]);
-        findReferenceModule(0, 16, refine, g[10][11]);
-        findReferenceModule(-16, 0, refine, g[9][10]);
-        findReferenceModule(16, 0, refine, g[11][10]);
+        measure(0, -16, false, g[10][9]);
+        measure(0, 16, false, g[10][11]);
+        measure(-16, 0, false, g[9][10]);
+        measure(16, 0, false, g[11][10]);
         setTransform(PointF(0, -16), PointF(16, 0), PointF(0, 16), PointF(-16, 0), g[10][9], g[11][10], g[10][11],
                      g[9][10]);
     }
 
     for (int j = -n; j <= n; ++j)
         for (int i = -n; i <= n; ++i)
-            if (i != 0 || j != 0) findReferenceModule(16 * i, 16 * j, refine, g[10 + i][10 + j]);
+            if (i != 0 || j != 0) measure(16 * i, 16 * j, true, g[10 + i][10 + j]);
 
     for (int k = -n; k <= n - 1; ++k) {
         findReferenceGridCell(barcode, 10 - n, 10 + k, -1, 0);
@@ -1866,7 +1894,9 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::readModules(BarCode* b
     if (!grid) return nullptr;
     std::unique_ptr<std::vector<std::uint8_t>> result = AztecDecoder::readModules(barcode, grid.get());
     if (result && AztecDecoder::bugCounter == 0) return result;
-    return resampleFromBullsEye(barcode, std::move(result));
+    result = resampleFromBullsEye(barcode, std::move(result));
+    if (result) return result;
+    return retrackWithBoundedFilters(barcode);
 }
 
 namespace {
@@ -1944,7 +1974,7 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::resampleFromBullsEye(
             fillCrossingsFromMapping(barcode);
             barcode->referenceGrid[10][10] = origin;
         } else {
-            trackFullRangeGrid(barcode, origin, gridCalls % 2 != 0, true);
+            trackFullRangeGrid(barcode, origin, gridCalls % 2 != 0, true, nullptr);
         }
         std::unique_ptr<std::vector<std::uint8_t>> second;
         if (const std::unique_ptr<ModuleGrid> grid = sampleGrid(barcode))
@@ -1960,6 +1990,66 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::resampleFromBullsEye(
     sampleImagePoint = firstImageSample;
     AztecDecoder::bugCounter = firstErrors;
     return result;
+}
+
+namespace {
+
+// The retracked reading must leave two check words beyond those its corrections
+// used up. It is a further sampling of a symbol that failed, and every one is
+// another chance for a garbled block to lie within reach of a wrong codeword;
+// with few check words that chance is far from small (three check words and
+// one correction catch about one garbled block in 4000 per codeword).
+bool trustedAsRetracked(const BarCode& barcode) {
+    return barcode.K() - std::int64_t{2} * AztecDecoder::bugCounter >= 2;
+}
+
+}  // namespace
+
+// The phase filters mislocate crossings in two ways that the readings above do not
+// repair. Near the symbol's edge their 16-module windows reach into the quiet zone. A
+// line's alternation is counted from its first sample; when that lies in the quiet
+// zone, the light run costs an error every other module, and where its parity differs
+// from the reference line's, every module inside the symbol counts as an error too. The
+// line then scores no better than the data beside it, the crossing lands modules away,
+// and the mapping fixed from it misplaces the crossings measured next. Inside the
+// symbol, a data column beside a reference line can alternate almost as well over a
+// window; its offsets join the line's run of good ones, whose centre then lies half a
+// module off, and the ring extrapolated beyond the measured block doubles that error.
+// When the readings above found nothing, the grid is tracked once more from the
+// bull's-eye mapping with every window moved along its line so that it ends at the
+// outermost modules, and with corrections beyond half a module dropped once the
+// mapping is fixed (the filters move in steps of 0.2 modules, so a true correction of
+// 0.4 is kept). When that fails as well, the record, the mapping and the correction
+// count stay as the failed readings left them.
+std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::retrackWithBoundedFilters(BarCode* barcode) {
+    if (barcode->subtype != FullRange || barcode->refLines() < 3 || barcode->refLines() > 9) return nullptr;
+    // Modules from a filter line's centre to its last sample, and to the outermost modules.
+    constexpr int lineReach = (phaseSamples - 1) / 2 / phasePeriod;
+    const int outermostModule = (barcode->SS() - 1) / 2;
+    const FilterBounds bounds{std::max(0, outermostModule - lineReach), 0.5};
+
+    const std::int32_t failedErrors = AztecDecoder::bugCounter;
+    const BarCode failedRecord = *barcode;
+    const GrayBuf failedModules(*moduleImage);
+    const Math::Transformation failedTransformation = transformation;
+    const PointF failedSample = samplePoint;
+    const PointF failedImageSample = sampleImagePoint;
+
+    const std::array<PointF, 4>& c = barcode->corners;
+    setTransform(PointF(-5, -5), PointF(5, -5), PointF(5, 5), PointF(-5, 5), c[0], c[1], c[2], c[3]);
+    trackFullRangeGrid(barcode, barcode->center, gridCalls % 2 != 0, false, &bounds);
+    if (const std::unique_ptr<ModuleGrid> grid = sampleGrid(barcode)) {
+        std::unique_ptr<std::vector<std::uint8_t>> result = AztecDecoder::readModules(barcode, grid.get());
+        if (result && trustedAsRetracked(*barcode)) return result;
+    }
+
+    *barcode = failedRecord;
+    *moduleImage = failedModules;
+    transformation = failedTransformation;
+    samplePoint = failedSample;
+    sampleImagePoint = failedImageSample;
+    AztecDecoder::bugCounter = failedErrors;
+    return nullptr;
 }
 
 }  // namespace Barcode

@@ -257,7 +257,15 @@ private:
     std::unique_ptr<ModuleGrid> sampleGrid(BarCode* barcode);
     std::unique_ptr<std::vector<std::uint8_t>> resampleFromBullsEye(BarCode* barcode,
                                                                    std::unique_ptr<std::vector<std::uint8_t>> result);
-    void trackFullRangeGrid(BarCode* barcode, Math::PointF centre, bool diagonal, bool measuredCornerCell);
+    // Limits on where the phase filters look and how far they may move a crossing.
+    struct FilterBounds;
+    // findReferenceModule with refinement, within the bounds.
+    void findBoundedReferenceModule(int u, int v, const FilterBounds& bounds, bool mappingFixed,
+                                    Math::PointF& out);
+    // bounds: null for filters centred on their crossings and corrections of any size.
+    void trackFullRangeGrid(BarCode* barcode, Math::PointF centre, bool diagonal, bool measuredCornerCell,
+                            const FilterBounds* bounds);
+    std::unique_ptr<std::vector<std::uint8_t>> retrackWithBoundedFilters(BarCode* barcode);
     void stripExtremes(const GreyGrid& grey);
     bool moduleDark(const GreyGrid& grey, int a, int b) const;
     std::unique_ptr<Image::GrayBuf> cutOut(std::int64_t left, std::int64_t top, std::int64_t width,
