@@ -2,7 +2,9 @@
 // every frame the stage, the status text and the payload. Speed work must
 // leave the fingerprint unchanged; compare the output before and after.
 //
-//   reader_fingerprint [--lines]     (--lines: one line per frame, then the digest)
+//   reader_fingerprint [--lines | --show NAME]
+//     --lines: one line per frame, then the digest
+//     --show NAME: the settings of one frame (for turning it into a test)
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -78,10 +80,19 @@ FrameOptions randomOptions(std::mt19937& engine, int sideModules) {
     return o;
 }
 
+void showFrame(const std::string& payload, int sizeOption, const FrameOptions& o) {
+    std::printf("payload \"%s\" size %d\n", payload.c_str(), sizeOption);
+    std::printf("%dx%d module %.17g rotation %.17g tilt %.17g %.17g mirrored %d blur %.17g noise %.17g\n", o.width,
+                o.height, o.moduleSize, o.rotation, o.tiltX, o.tiltY, o.mirrored ? 1 : 0, o.blur, o.noise);
+    std::printf("offset %.17g %.17g dark %.17g light %.17g gradient %.17g angle %.17g seed %u\n", o.offsetX, o.offsetY,
+                o.dark, o.light, o.gradient, o.gradientAngle, o.seed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool lines = argc > 1 && std::strcmp(argv[1], "--lines") == 0;
+    const std::string shown = argc > 2 && std::strcmp(argv[1], "--show") == 0 ? argv[2] : "";
     std::mt19937 engine(20261221);
     std::uint64_t digest = 1469598103934665603ull;
     int frames = 0;
@@ -120,6 +131,7 @@ int main(int argc, char** argv) {
         std::vector<std::future<Outcome>> outcomes;
         for (int i = 0; i < framesPerSymbol; ++i) {
             const FrameOptions o = randomOptions(engine, symbol.size);
+            if ("s" + std::to_string(sizeOption) + "_" + std::to_string(i) == shown) showFrame(payload, sizeOption, o);
             outcomes.push_back(std::async(std::launch::async,
                                           [&symbol, o] { return readFrame(kavtest::renderFrame(symbol, o)); }));
         }

@@ -256,3 +256,60 @@ TEST(CameraPipeline, EachRunStartsWithAnEmptyMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A six-layer full-range symbol filled so far that only three check codewords remain.
+std::string nearlyFullPayload() {
+    std::string text = "fingerprint-10-";
+    while (text.size() < 240) text += static_cast<char>('A' + text.size() % 26);
+    return text;
+}
+
+FrameOptions misreadScene(int width, int height, double module, double rotation, double tiltX, double tiltY,
+                          bool mirrored, double blur, double noise, double offsetX, double offsetY, double dark,
+                          double light, double gradient, double gradientAngle, std::uint32_t seed) {
+    FrameOptions o;
+    o.width = width;
+    o.height = height;
+    o.moduleSize = module;
+    o.rotation = rotation;
+    o.tiltX = tiltX;
+    o.tiltY = tiltY;
+    o.mirrored = mirrored;
+    o.blur = blur;
+    o.noise = noise;
+    o.offsetX = offsetX;
+    o.offsetY = offsetY;
+    o.dark = dark;
+    o.light = light;
+    o.gradient = gradient;
+    o.gradientAngle = gradientAngle;
+    o.seed = seed;
+    return o;
+}
+
+}  // namespace
+
+// Blurred, noisy frames of a symbol with three check codewords: the first
+// reading repaired two codewords and one retracked grid one, each landing on a
+// wrong payload. The payload is the right one or nothing.
+TEST(CameraPipeline, SymbolWithThreeCheckWordsIsNeverMisread) {
+    kavtest::AztecOptions zint;
+    zint.size = 10;
+    const std::string payload = nearlyFullPayload();
+    const kavtest::ZintSymbol symbol = kavtest::encodeAztec(payload, zint);
+    ASSERT_TRUE(symbol.ok());
+    const FrameOptions scenes[] = {
+        misreadScene(640, 480, 5.0347766338988365, 180, 4.1360479310829863, 0, true, 1.481448407403841,
+                     17.198910611039093, -21.754435045886925, -4.4961958542977971, 79.217198903354827,
+                     226.47583465266831, 0.28840176323394218, 121.60677863611966, 3043638215u),
+        misreadScene(1280, 720, 5.0265473473246409, 39.977217888795572, 0, 4.4637183707698647, false,
+                     1.6631347662571363, 18.243632681405362, 10.81597205053021, -25.073323536318654,
+                     55.878824689031319, 154.7614744595852, 0, 84.912881478910094, 2478713120u),
+    };
+    for (const FrameOptions& scene : scenes) {
+        const Outcome out = runCamera(kavtest::renderFrame(symbol, scene));
+        EXPECT_TRUE(out.message.empty() || out.message == payload) << out.status;
+    }
+}
