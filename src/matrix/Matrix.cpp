@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <exception>
 #include <iostream>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -622,6 +623,20 @@ MatrixData Matrix::solveLinear(const MatrixData& a, const MatrixData& b) {
     MatrixData result = zeros(n, 1);
     for (int i = 0; i < n; ++i) at(result, i, 0) = x[index(i)];
     return result;
+}
+
+std::vector<double> Matrix::solveLinearRows(const std::vector<double>& a, std::vector<double> b) {
+    const std::size_t n = b.size();
+    if (n == 0 || n > static_cast<std::size_t>(std::numeric_limits<int>::max()) || a.size() / n != n ||
+        a.size() % n != 0)
+        throw MatrixDimensionException();
+    const int size = static_cast<int>(n);
+    CroutMatrix work(size);
+    for (int i = 0; i < size; ++i)
+        for (int j = 0; j < size; ++j) work(i, j) = a[index(i) * n + index(j)];
+    const std::vector<int> perm = decomposeCrout(work);
+    substitute(work, perm, b);
+    return b;
 }
 
 std::shared_ptr<Matrix> Matrix::solveLinear(const std::shared_ptr<Matrix>& a,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "matrix/MatrixData.h"
 
@@ -51,6 +52,9 @@ public:
     static MatrixData solveLinear(const MatrixData& a, const MatrixData& b);
     static std::shared_ptr<Matrix> solveLinear(const std::shared_ptr<Matrix>& a,
                                                const std::shared_ptr<Matrix>& b);
+    // The same for A given row by row as n·n values and B as its n values,
+    // without building matrices. Other sizes throw MatrixDimensionException.
+    static std::vector<double> solveLinearRows(const std::vector<double>& a, std::vector<double> b);
 
     static double det(const MatrixData& a);
     static MatrixData inverse(const MatrixData& a);

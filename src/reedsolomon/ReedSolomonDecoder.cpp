@@ -98,16 +98,31 @@ long long transformCost(const GenericGF& field) {
     return static_cast<long long>(count) * sum;
 }
 
-// out[k] = Σ_t in[t·step] · α^(rootLog·t·k) for k < count, α^rootLog being of
-// order count: a mixed-radix Cooley–Tukey transform over the field. The count
-// inputs split into p interleaved parts (p the smallest prime factor), whose
-// count/p-point transforms combine with p products per output. scratch holds
-// the parts and, below them, the scratch of the parts' own transforms.
+int largestPrimeFactor(int n) {
+    int largest = 1;
+    for (int p = smallestPrimeFactor(n); n > 1; p = smallestPrimeFactor(n)) {
+        largest = p;
+        n /= p;
+    }
+    return largest;
+}
+
+// out[k] = Σ_t in[t·step] · α^(rootLog·t·k) for k < wanted (at most count), α^rootLog
+// being of order count: a mixed-radix Cooley–Tukey transform over the field. The
+// count inputs split into p interleaved parts, whose count/p-point transforms
+// combine with p products per output; output k takes the parts' outputs k mod
+// count/p, so the parts need no more than the wanted ones either. p is the
+// smallest prime factor, which keeps the parts few and large, except when only
+// some outputs are wanted: then the largest one leaves the fewest products to
+// them. scratch holds the parts and, below them, the scratch of the parts' own
+// transforms. Field sums are exact, so the outputs are the same whatever the
+// order of the factors.
 void powerTransform(const GenericGF& field, const int* in, std::size_t step, int count, int rootLog, int* out,
-                    int* scratch) {
+                    int* scratch, int wanted) {
     const int order = field.getSize() - 1;
-    const int p = smallestPrimeFactor(count);
+    const int p = wanted < count ? largestPrimeFactor(count) : smallestPrimeFactor(count);
     const int m = count / p;
+    const int partOutputs = std::min(wanted, m);
     int* parts = scratch;
     if (m == 1) {
         // The 1-point transforms of the parts are the inputs themselves.
@@ -117,15 +132,18 @@ void powerTransform(const GenericGF& field, const int* in, std::size_t step, int
         for (int r = 0; r < p; ++r) {
             powerTransform(field, in + static_cast<std::size_t>(r) * step, step * static_cast<std::size_t>(p), m,
                            partRootLog, parts + static_cast<std::size_t>(r) * static_cast<std::size_t>(m),
-                           scratch + count);
+                           scratch + count, partOutputs);
         }
     }
     const std::uint16_t* logs = field.logs();
-    for (int i = 0; i < count; ++i) parts[i] = parts[i] == 0 ? field.logOfZero() : logs[parts[i]];
+    for (int r = 0; r < p; ++r) {
+        int* part = parts + static_cast<std::size_t>(r) * static_cast<std::size_t>(m);
+        for (int i = 0; i < partOutputs; ++i) part[i] = part[i] == 0 ? field.logOfZero() : logs[part[i]];
+    }
     const std::uint16_t* expOfLogSums = field.expOfLogSums();
     int column = 0;     // k mod m
     int kExponent = 0;  // rootLog·k mod order
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < wanted; ++k) {
         int value = 0;
         int exponent = 0;  // rootLog·r·k mod order
         for (int r = 0; r < p; ++r) {
@@ -140,21 +158,29 @@ void powerTransform(const GenericGF& field, const int* in, std::size_t step, int
     }
 }
 
-// The polynomial with these coefficients (from degree 0 up) at α^k for every
-// k < size - 1, at index k.
-std::vector<int> valuesAtAllPowers(const GenericGF& field, const Coefficients& fromDegreeZero) {
+// The polynomial with these coefficients (from degree 0 up) at α^k for
+// k < wanted (at most size - 1), at index k.
+std::vector<int> valuesAtFirstPowers(const GenericGF& field, const Coefficients& fromDegreeZero, std::size_t wanted) {
     const auto count = static_cast<std::size_t>(field.getSize() - 1);
+    wanted = std::min(wanted, count);
     // α^(size - 1) = 1, so x^d and x^(d mod (size - 1)) agree at every power.
     Coefficients folded(count, 0);
     for (std::size_t d = 0; d < fromDegreeZero.size(); ++d) folded[d % count] ^= fromDegreeZero[d];
-    std::vector<int> values(count);
+    std::vector<int> values(wanted);
+    if (wanted == 0) return values;
     if (count == 1) {  // GF(2): the only power is α^0 = 1
         values[0] = folded[0];
         return values;
     }
     std::vector<int> scratch(2 * count);
-    powerTransform(field, folded.data(), 1, static_cast<int>(count), 1, values.data(), scratch.data());
+    powerTransform(field, folded.data(), 1, static_cast<int>(count), 1, values.data(), scratch.data(),
+                   static_cast<int>(wanted));
     return values;
+}
+
+// The same at every k < size - 1.
+std::vector<int> valuesAtAllPowers(const GenericGF& field, const Coefficients& fromDegreeZero) {
+    return valuesAtFirstPowers(field, fromDegreeZero, static_cast<std::size_t>(field.getSize() - 1));
 }
 
 // Whether evaluating points times terms products costs more than the transform.
@@ -298,7 +324,9 @@ Coefficients tableSyndromes(GenericGF& field, const Coefficients& received, int 
     if (!transformIsCheaper(field, twoS, static_cast<long long>(received.size()))) {
         return splitTableSyndromesOfSize(field, received, twoS);
     }
-    const std::vector<int> values = valuesAtAllPowers(field, Coefficients(received.rbegin(), received.rend()));
+    // The syndromes are the values at α^1 … α^twoS (α^0 for twoS = size - 1).
+    const std::vector<int> values = valuesAtFirstPowers(field, Coefficients(received.rbegin(), received.rend()),
+                                                        static_cast<std::size_t>(twoS) + 1);
     const int order = field.getSize() - 1;
     Coefficients syndromes(static_cast<std::size_t>(twoS));
     for (int i = 0; i < twoS; ++i) {

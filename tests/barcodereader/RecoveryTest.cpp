@@ -163,6 +163,20 @@ TEST(LeanSampling, MatchesSinglePixelSampling) {
                 EXPECT_EQ(reader.calcHPhaseFilter(u, v), phaseBySinglePixels(reader, u, v, false));
             }
         }
+        // A refined crossing takes both filters from one set of samples, also
+        // where its lines leave the frame (the frames are 640 x 480).
+        const int crossings[][2] = {{-16, -16}, {16, 16}, {0, 48}, {8, -56}, {64, 0}, {-72, 8}, {56, 56}};
+        for (const auto& c : crossings) {
+            const int u = c[0];
+            const int v = c[1];
+            const PointF refined(phaseBySinglePixels(reader, u, v, true), phaseBySinglePixels(reader, u, v, false));
+            PointF expected;
+            reader.getTransformation().transform(&refined, &expected);
+            PointF crossing;
+            reader.findReferenceModule(u, v, true, crossing);
+            EXPECT_EQ(crossing.x, expected.x) << u << ", " << v;
+            EXPECT_EQ(crossing.y, expected.y) << u << ", " << v;
+        }
         const auto grid = reader.readBitGrid(record);
         ASSERT_TRUE(grid);
         const bool compact = record->subtype == AztecCore::Barcode::Compact;

@@ -146,12 +146,25 @@ TEST(SolveLinearTest, MatchesReferenceBitForBit) {
     systems.emplace_back(fromRows({{1, 1, 1}, {1, 1, 1}, {1, 1, 2}}), fromRows({{1}, {1}, {2}}));
     for (const auto& [a, b] : systems) {
         const std::vector<double> expected = referenceSolve(gridOf(a), columnOf(b));
-        const std::vector<double> actual = columnOf(Matrix::solveLinear(a, b));
-        ASSERT_EQ(actual.size(), expected.size());
-        for (std::size_t i = 0; i < actual.size(); ++i)
-            EXPECT_EQ(std::memcmp(&actual[i], &expected[i], sizeof(double)), 0)
-                << describe(a) << " row " << i << ": " << actual[i] << " vs " << expected[i];
+        std::vector<double> rows;
+        for (const auto& row : gridOf(a)) rows.insert(rows.end(), row.begin(), row.end());
+        const std::vector<std::vector<double>> solutions = {columnOf(Matrix::solveLinear(a, b)),
+                                                            Matrix::solveLinearRows(rows, columnOf(b))};
+        for (const std::vector<double>& actual : solutions) {
+            ASSERT_EQ(actual.size(), expected.size());
+            for (std::size_t i = 0; i < actual.size(); ++i)
+                EXPECT_EQ(std::memcmp(&actual[i], &expected[i], sizeof(double)), 0)
+                    << describe(a) << " row " << i << ": " << actual[i] << " vs " << expected[i];
+        }
     }
+}
+
+TEST(SolveLinearTest, RowFormRefusesSizesThatDoNotFit) {
+    EXPECT_THROW(Matrix::solveLinearRows({}, {}), MatrixDimensionException);
+    EXPECT_THROW(Matrix::solveLinearRows({1, 2, 3}, {1, 2}), MatrixDimensionException);
+    EXPECT_THROW(Matrix::solveLinearRows({1, 2, 3, 4}, {1}), MatrixDimensionException);
+    EXPECT_THROW(Matrix::solveLinearRows({1, 2, 3, 4, 5}, {1, 2}), MatrixDimensionException);
+    EXPECT_THROW(Matrix::solveLinearRows({1, 2, 0, 0}, {1, 2}), MatrixSingularException);
 }
 
 TEST(SolveLinearTest, SharedHandleFormReturnsNewColumn) {

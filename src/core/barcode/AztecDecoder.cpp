@@ -75,12 +75,14 @@ void AztecDecoder::ints2Bits(const std::vector<int>& words, int count, int width
 }
 
 int AztecDecoder::extractInt(const BitCyclicArray* bits, int& position, int width) {
+    // A local start, so that the bits' storage need not be read again after every bit.
+    const int start = position;
     std::uint32_t value = 0;
     for (int i = 0; i < width; ++i) {
-        const bool bit = bits != nullptr && bits->get(position + i);
+        const bool bit = bits != nullptr && bits->get(start + i);
         value = (value << 1) | (bit ? 1U : 0U);
     }
-    position += width;
+    position = start + width;
     return static_cast<int>(value);
 }
 

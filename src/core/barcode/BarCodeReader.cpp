@@ -81,6 +81,9 @@ constexpr std::array<float, 11> ringThresholds = {0.5f, 0.45f, 0.55f, 0.4f, 0.6f
 constexpr int phaseLines = 19;       // offsets -1.8 … 1.8 modules in steps of 0.2
 constexpr int phaseSamples = 81;     // 16 modules, 5 samples per module
 constexpr int phasePeriod = 5;
+// A phase-filter line sample beyond the frame. Short samples let the line
+// filter work on eight of them at once; see alternationErrors.
+constexpr std::int16_t outsideLineSample = std::numeric_limits<std::int16_t>::max();
 
 }  // namespace
 
@@ -1176,8 +1179,9 @@ namespace {
 // The current mapping and frame, held in locals so that the sampling loops keep
 // them in registers. Every position is mapped as Transformation::transform maps
 // it, operation for operation: x = ((c0·u + c1·v) + c2) / ((c6·u + c7·v) + 1).
-// The loops below only hoist products that stay the same along a line or a
-// row of modules, which leaves every rounding step as it was.
+// The loops below only compute the products of a coordinate once for all the
+// positions that share it and swap the operands of single sums (a + b is
+// b + a exactly), which leaves every rounding step as it was.
 class Sampler {
 public:
     Sampler(const Math::Transformation& t, const GrayBuf* frame) : t(t) {
@@ -1209,78 +1213,101 @@ public:
         return pixels[pixelIndex(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), width)];
     }
 
-    // The 81 samples of a phase-filter line: u = u0 + steps[i] with v0 fixed
-    // (alongU), or v = v0 + steps[i] with u0 fixed.
-    void line(double u0, double v0, bool alongU, const std::array<double, 81>& steps, std::int32_t* out) const {
-        // Positions first, lookups after: the first loop has no branches and
-        // runs several divisions at once.
-        std::array<double, 81> xs;
-        std::array<double, 81> ys;
-        if (alongU) {
-            const double bv = t.c1 * v0, ev = t.c4 * v0, hv = t.c7 * v0;
-            for (std::size_t i = 0; i < steps.size(); ++i) {
-                const double u = u0 + steps[i];
-                const double den = t.c6 * u + hv + 1.0;
-                xs[i] = (t.c0 * u + bv + t.c2) / den;
-                ys[i] = (t.c3 * u + ev + t.c5) / den;
-            }
-        } else {
-            const double au = t.c0 * u0, du = t.c3 * u0, gu = t.c6 * u0;
-            for (std::size_t i = 0; i < steps.size(); ++i) {
-                const double v = v0 + steps[i];
-                const double den = gu + t.c7 * v + 1.0;
-                xs[i] = (au + t.c1 * v + t.c2) / den;
-                ys[i] = (du + t.c4 * v + t.c5) / den;
-            }
-        }
-        for (std::size_t i = 0; i < steps.size(); ++i)
-            out[i] = static_cast<std::int32_t>(pixelAtPoint(xs[i], ys[i]));
+    // The pixel that pixelAtPoint(x, y) reads, as a column and a row; column -1
+    // beyond the frame. Free of branches, so that loops over positions vectorise.
+    void locate(double x, double y, std::int32_t& column, std::int32_t& row) const {
+        const bool inside = (x > -1.0) & (x < widthLimit) & (y > -1.0) & (y < heightLimit);
+        column = static_cast<std::int32_t>(inside ? x : -1.0);
+        row = static_cast<std::int32_t>(inside ? y : 0.0);
     }
 
-    // Products of one module-space coordinate k + delta (k = 0 … 15) with the
-    // three coefficients that multiply it.
+    std::uint32_t pixelAt(std::int32_t column, std::int32_t row) const {
+        return column < 0 ? GrayBuf::outsideValue : pixels[pixelIndex(column, row, width)];
+    }
+
+    // Products of module-space coordinates w[i] with the three coefficients that
+    // multiply u (c0, c3, c6) or v (c1, c4, c7).
+    template <std::size_t N>
     struct Products {
-        std::array<double, 16> a, b, c;
+        std::array<double, N> a, b, c;
     };
+
+    template <std::size_t N>
+    Products<N> products(const std::array<double, N>& w, bool ofU) const {
+        const double ka = ofU ? t.c0 : t.c1;
+        const double kb = ofU ? t.c3 : t.c4;
+        const double kc = ofU ? t.c6 : t.c7;
+        Products<N> p;
+        for (std::size_t i = 0; i < N; ++i) {
+            p.a[i] = ka * w[i];
+            p.b[i] = kb * w[i];
+            p.c[i] = kc * w[i];
+        }
+        return p;
+    }
+
+    // Locates the positions first … first + count - 1 of a run that shares one
+    // coordinate, whose products are fa, fb, fc, and takes the other one's
+    // from varying (the sums keep their operands: a + b is b + a exactly).
+    template <std::size_t N>
+    void locateRun(const Products<N>& varying, double fa, double fb, double fc, std::size_t first,
+                   std::size_t count, std::int32_t* columns, std::int32_t* rows) const {
+        for (std::size_t i = first; i < first + count; ++i) {
+            const double den = varying.c[i] + fc + 1.0;
+            locate((varying.a[i] + fa + t.c2) / den, (varying.b[i] + fb + t.c5) / den, columns[i - first],
+                   rows[i - first]);
+        }
+    }
+
+    // Samples first … first + count - 1 of a phase-filter line, outsideLineSample
+    // beyond the frame: the positions first, the lookups after, so that the
+    // first loop has no branches and runs several divisions at once. The line's
+    // own coordinate is fixed (of u when fixedIsU) and the other one's products
+    // come from varying.
+    void line(const Products<phaseSamples>& varying, double fixed, bool fixedIsU, std::size_t first,
+              std::size_t count, std::int16_t* out) const {
+        std::array<std::int32_t, phaseSamples> columns;
+        std::array<std::int32_t, phaseSamples> rows;
+        count = std::min(count, phaseSamples - std::min<std::size_t>(first, phaseSamples));
+        const double fa = (fixedIsU ? t.c0 : t.c1) * fixed;
+        const double fb = (fixedIsU ? t.c3 : t.c4) * fixed;
+        const double fc = (fixedIsU ? t.c6 : t.c7) * fixed;
+        locateRun(varying, fa, fb, fc, first, count, columns.data(), rows.data());
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = columns[i] < 0 ? outsideLineSample : pixels[pixelIndex(columns[i], rows[i], width)];
+    }
 
     // Mean of the five-sample crosses of the 16 × 16 modules of a cell, by rows,
     // into out[y][x].
     void cell(double offset, std::array<std::array<std::uint32_t, 16>, 16>& out) const {
-        std::array<Products, 3> us;
-        std::array<Products, 3> vs;
+        // Module coordinates k, k - offset and k + offset.
+        std::array<std::array<double, 16>, 3> q;
+        for (std::size_t k = 0; k < 16; ++k) {
+            const double base = static_cast<double>(k);
+            q[0][k] = base;
+            q[1][k] = base - offset;
+            q[2][k] = base + offset;
+        }
+        std::array<Products<16>, 3> us;
+        std::array<Products<16>, 3> vs;
         for (std::size_t j = 0; j < 3; ++j) {
-            for (std::size_t k = 0; k < 16; ++k) {
-                const double base = static_cast<double>(k);
-                const double q = j == 0 ? base : (j == 1 ? base - offset : base + offset);
-                us[j].a[k] = t.c0 * q;
-                us[j].b[k] = t.c3 * q;
-                us[j].c[k] = t.c6 * q;
-                vs[j].a[k] = t.c1 * q;
-                vs[j].b[k] = t.c4 * q;
-                vs[j].c[k] = t.c7 * q;
-            }
+            us[j] = products(q[j], true);
+            vs[j] = products(q[j], false);
         }
         // Per row of modules: the five positions of each module first, lookups after.
         constexpr std::size_t crossPoints = 5;
         const std::size_t crossU[crossPoints] = {0, 1, 2, 0, 0};
         const std::size_t crossV[crossPoints] = {0, 0, 0, 1, 2};
-        std::array<double, 16 * crossPoints> xs;
-        std::array<double, 16 * crossPoints> ys;
+        std::array<std::int32_t, 16 * crossPoints> columns;
+        std::array<std::int32_t, 16 * crossPoints> rows;
         for (std::size_t y = 0; y < 16; ++y) {
             for (std::size_t p = 0; p < crossPoints; ++p) {
-                const Products& pu = us[crossU[p]];
-                const Products& pv = vs[crossV[p]];
-                const double bv = pv.a[y], ev = pv.b[y], hv = pv.c[y];
-                for (std::size_t x = 0; x < 16; ++x) {
-                    const double den = pu.c[x] + hv + 1.0;
-                    xs[p * 16 + x] = (pu.a[x] + bv + t.c2) / den;
-                    ys[p * 16 + x] = (pu.b[x] + ev + t.c5) / den;
-                }
+                const Products<16>& pv = vs[crossV[p]];
+                locateRun(us[crossU[p]], pv.a[y], pv.b[y], pv.c[y], 0, 16, &columns[p * 16], &rows[p * 16]);
             }
             for (std::size_t x = 0; x < 16; ++x) {
                 std::uint32_t sum = 0;
-                for (std::size_t p = 0; p < crossPoints; ++p)
-                    sum += pixelAtPoint(xs[p * 16 + x], ys[p * 16 + x]);
+                for (std::size_t p = 0; p < crossPoints; ++p) sum += pixelAt(columns[p * 16 + x], rows[p * 16 + x]);
                 out[y][x] = sum / 5;
             }
         }
@@ -1528,42 +1555,60 @@ int BarCodeReader::analizePhaseFilter(std::vector<std::int32_t>* scores, int run
     return best;
 }
 
-// 81 samples along a line through the current mapping: (u0 + e/5, v0) when it
-// runs along u, else (u0, v0 + e/5), for e = -40 … 40.
-void BarCodeReader::sampleLine(double u0, double v0, bool alongU, std::vector<std::int32_t>& out) {
-    out.resize(phaseSamples);
-    const Sampler sample(transformation, gray.get());
-    sample.line(u0, v0, alongU, phaseLineSteps(), out.data());
+namespace {
+
+// 1 where sample i of a phase-filter line lies in an odd period (i / 5 odd).
+constexpr std::array<std::int16_t, phaseSamples> oddPeriods() {
+    std::array<std::int16_t, phaseSamples> odd{};
+    for (int i = 0; i < phaseSamples; ++i)
+        odd[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((i / phasePeriod) % 2);
+    return odd;
 }
 
-namespace {
+// v[i] += v[i + Half] for i < Half.
+template <std::size_t Half>
+void foldHalves(std::int16_t* v) {
+    for (std::size_t i = 0; i < Half; ++i) v[i] = static_cast<std::int16_t>(v[i] + v[i + Half]);
+}
 
 // processPhaseFilter2 on one phase-filter line with period 5, without writing
 // the centred samples back: a centred sample is negative exactly when the
-// sample lies below mid (both are at most 999999999, so the difference fits).
-int alternationErrors(const std::int32_t* samples) {
-    std::int32_t lo = 255;
-    std::int32_t hi = 0;
+// sample lies below mid. Samples beyond the frame are outsideLineSample here
+// instead of 999999999; the result is the same. With any of them present, hi
+// is that value either way and mid lies more than 16 above every pixel (at
+// most 255) and more than 16 below hi, so that pixels lie below mid and the
+// samples beyond the frame do not, as they did.
+int alternationErrors(const std::int16_t* samples) {
+    std::int16_t lo = 255;
+    std::int16_t hi = 0;
     for (int i = 0; i < phaseSamples; ++i) {
         lo = std::min(lo, samples[i]);
         hi = std::max(hi, samples[i]);
     }
-    const std::int64_t mid = (std::int64_t{lo} + hi) / 2;
-    if (hi - mid < 16 || mid - lo < 16) return -1;
+    const int mid32 = (lo + hi) / 2;
+    if (hi - mid32 < 16 || mid32 - lo < 16) return -1;
+    const auto mid = static_cast<std::int16_t>(mid32);  // lies between lo and hi
     // Phase q expects its k-th sample on the side of its first one for even k
     // and on the other side for odd k; k = i / 5 for sample i. So an error is a
-    // sample whose side, flipped for odd k, differs from the first one's.
-    int flipped[phasePeriod] = {};
-    bool flip = false;
-    for (int k = phasePeriod; k < phaseSamples; k += phasePeriod) {
-        flip = !flip;
-        const int end = std::min(k + phasePeriod, phaseSamples);
-        for (int i = k; i < end; ++i) flipped[i - k] += (samples[i] < mid) != flip;
-    }
+    // sample whose side, flipped for odd k, differs from the first one's. The
+    // flipped sides are padded with zeros to whole periods.
+    static constexpr std::array<std::int16_t, phaseSamples> odd = oddPeriods();
+    constexpr std::size_t periods = (phaseSamples + phasePeriod - 1) / phasePeriod;
+    static_assert(periods == 17, "the folds below add up periods 1 … 16");
+    std::array<std::int16_t, periods * phasePeriod> flippedSide{};
+    for (std::size_t i = 0; i < odd.size(); ++i)
+        flippedSide[i] = static_cast<std::int16_t>((samples[i] < mid ? 1 : 0) ^ odd[i]);
+    // The counts of periods 1 … 16, folded onto period 1 by halves: every fold
+    // adds entries a multiple of 5 apart, so each phase keeps to its own.
+    std::int16_t* later = flippedSide.data() + phasePeriod;
+    foldHalves<40>(later);
+    foldHalves<20>(later);
+    foldHalves<10>(later);
+    foldHalves<5>(later);
     int best = std::numeric_limits<int>::max();
-    for (int q = 0; q < phasePeriod; ++q) {
-        const int later = (phaseSamples - 1 - q) / phasePeriod;  // samples after the first
-        const int errors = samples[q] < mid ? later - flipped[q] : flipped[q];
+    for (std::size_t q = 0; q < phasePeriod; ++q) {
+        const int count = (phaseSamples - 1 - static_cast<int>(q)) / phasePeriod;  // samples after the first
+        const int errors = samples[q] < mid ? count - later[q] : later[q];
         best = std::min(best, errors);
     }
     return best;
@@ -1571,21 +1616,50 @@ int alternationErrors(const std::int32_t* samples) {
 
 }  // namespace
 
-double BarCodeReader::phaseFilter(int u, int v, bool vertical) {
-    phaseErrors.resize(phaseLines);
+// The 19 lines of 81 samples of a phase filter at (u, v), line after line:
+// u + d/5 fixed (vertical) or v + d/5 fixed, d = -9 … 9, the samples at
+// e/5 along the line, e = -40 … 40. The middle 19 samples of a horizontal
+// line lie where the vertical lines cross it, and the vertical lines sampled
+// those positions through the very same operations; given the vertical lines,
+// the horizontal ones take these samples from them.
+void BarCodeReader::samplePhaseLines(int u, int v, bool vertical, std::int16_t* lines,
+                                     const std::int16_t* verticalLines) {
+    const Sampler sample(transformation, gray.get());
+    const std::array<double, phaseSamples>& steps = phaseLineSteps();
+    std::array<double, phaseSamples> along{};  // the other coordinate at every sample
+    for (std::size_t i = 0; i < along.size(); ++i) along[i] = (vertical ? v : u) + steps[i];
+    const auto varying = sample.products(along, !vertical);
+    constexpr std::size_t crossed = phaseLines;
+    constexpr std::size_t outer = (phaseSamples - crossed) / 2;
     for (int d = -9; d <= 9; ++d) {
-        const double offset = d / 5.0;
-        if (vertical)
-            sampleLine(u + offset, v, false, phaseLine);
-        else
-            sampleLine(u, v + offset, true, phaseLine);
-        phaseErrors[static_cast<std::size_t>(d + 9)] = alternationErrors(phaseLine.data());
+        const double fixed = (vertical ? u : v) + d / 5.0;
+        std::int16_t* out = lines + static_cast<std::size_t>(d + 9) * phaseSamples;
+        if (vertical || verticalLines == nullptr) {
+            sample.line(varying, fixed, vertical, 0, phaseSamples, out);
+        } else {
+            sample.line(varying, fixed, false, 0, outer, out);
+            sample.line(varying, fixed, false, outer + crossed, outer, out + outer + crossed);
+            for (int e = -9; e <= 9; ++e)
+                out[static_cast<std::size_t>(40 + e)] =
+                    verticalLines[static_cast<std::size_t>(e + 9) * phaseSamples + static_cast<std::size_t>(40 + d)];
+        }
     }
+}
+
+double BarCodeReader::phaseFromLines(int u, int v, bool vertical, const std::int16_t* lines) {
+    phaseErrors.resize(phaseLines);
+    for (std::size_t l = 0; l < phaseErrors.size(); ++l) phaseErrors[l] = alternationErrors(lines + l * phaseSamples);
     // The scratch points hold the last sample, as single-pixel sampling leaves them.
     samplePoint = vertical ? PointF(u + 9 / 5.0, v + 40 / 5.0) : PointF(u + 40 / 5.0, v + 9 / 5.0);
     transformation.transform(&samplePoint, &sampleImagePoint);
     const int best = analizePhaseFilter(&phaseErrors, phasePeriod);
     return (vertical ? u : v) + (best - 9) / 5.0;
+}
+
+double BarCodeReader::phaseFilter(int u, int v, bool vertical) {
+    phaseLine.resize(phaseLines * phaseSamples);
+    samplePhaseLines(u, v, vertical, phaseLine.data(), nullptr);
+    return phaseFromLines(u, v, vertical, phaseLine.data());
 }
 
 double BarCodeReader::calcVPhaseFilter(int u, int v) { return phaseFilter(u, v, true); }
@@ -1595,8 +1669,15 @@ double BarCodeReader::calcHPhaseFilter(int u, int v) { return phaseFilter(u, v, 
 void BarCodeReader::findReferenceModule(int u, int v, bool refine, PointF& out) {
     PointF position(u, v);
     if (refine) {
-        const double refinedU = calcVPhaseFilter(u, v);
-        const double refinedV = calcHPhaseFilter(u, v);
+        // calcVPhaseFilter, then calcHPhaseFilter, sharing the samples where their lines cross.
+        constexpr std::size_t lineSamples = phaseLines * phaseSamples;
+        phaseLine.resize(2 * lineSamples);
+        std::int16_t* verticalLines = phaseLine.data();
+        std::int16_t* horizontalLines = verticalLines + lineSamples;
+        samplePhaseLines(u, v, true, verticalLines, nullptr);
+        const double refinedU = phaseFromLines(u, v, true, verticalLines);
+        samplePhaseLines(u, v, false, horizontalLines, verticalLines);
+        const double refinedV = phaseFromLines(u, v, false, horizontalLines);
         position = PointF(refinedU, refinedV);
     }
     transformation.transform(&position, &out);
@@ -1751,13 +1832,13 @@ void BarCodeReader::readDataFromGridCell(BarCode* barcode, int ix, int iy, GreyG
     const double offset = barcode->subtype == Compact ? 0.1 : 0.25;
     std::array<std::array<std::uint32_t, 16>, 16> means;
     Sampler(transformation, gray.get()).cell(offset, means);
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) {
-            const std::int64_t gx = std::int64_t{ox} + x;
+    for (int x = 0; x < 16; ++x) {
+        const std::int64_t gx = std::int64_t{ox} + x;
+        if (gx < 0 || static_cast<std::size_t>(gx) >= grey->size()) continue;
+        std::vector<std::uint32_t>& column = (*grey)[static_cast<std::size_t>(gx)];
+        for (int y = 0; y < 16; ++y) {
             const std::int64_t gy = std::int64_t{oy} + y;
-            if (gx < 0 || gy < 0 || static_cast<std::size_t>(gx) >= grey->size()) continue;
-            std::vector<std::uint32_t>& column = (*grey)[static_cast<std::size_t>(gx)];
-            if (static_cast<std::size_t>(gy) < column.size())
+            if (gy >= 0 && static_cast<std::size_t>(gy) < column.size())
                 column[static_cast<std::size_t>(gy)] = means[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
         }
     }
@@ -1819,15 +1900,12 @@ void BarCodeReader::stripExtremes(const GreyGrid& grey) {
     for (std::size_t x = 0; x < cols; ++x) {
         const std::vector<std::uint32_t>& column = grey[x];
         if (column.size() != rows) continue;
+        const std::uint32_t* c = column.data();
+        std::uint32_t* low = &stripLow[x * rows];
+        std::uint32_t* high = &stripHigh[x * rows];
         for (std::size_t b = 2; b + 2 < rows; ++b) {
-            std::uint32_t lo = column[b - 2];
-            std::uint32_t hi = lo;
-            for (std::size_t y = b - 1; y <= b + 1; ++y) {
-                lo = std::min(lo, column[y]);
-                hi = std::max(hi, column[y]);
-            }
-            stripLow[x * rows + b] = lo;
-            stripHigh[x * rows + b] = hi;
+            low[b] = std::min(std::min(c[b - 2], c[b - 1]), std::min(c[b], c[b + 1]));
+            high[b] = std::max(std::max(c[b - 2], c[b - 1]), std::max(c[b], c[b + 1]));
         }
     }
 }
@@ -1850,6 +1928,34 @@ bool BarCodeReader::moduleDark(const GreyGrid& grey, int a, int b) const {
         hi = std::max(hi, stripHigh[at]);
     }
     return value < ((lo + hi) >> 1);
+}
+
+// moduleDark for the modules (a, first … first + count - 1), into out[0 … count - 1];
+// a run of interior modules reads the grey column and the four strips directly.
+void BarCodeReader::darkModulesOfColumn(const GreyGrid& grey, int a, int first, int count,
+                                        std::vector<bool>& out) const {
+    const int cols = static_cast<int>(grey.size());
+    const int rows = cols == 0 ? 0 : static_cast<int>(grey[0].size());
+    const bool interior = count > 0 && a - 2 >= 0 && a + 2 < cols && first - 2 >= 0 &&
+                          std::int64_t{first} + count + 1 < rows &&
+                          grey[static_cast<std::size_t>(a)].size() == static_cast<std::size_t>(rows) &&
+                          stripLow.size() == static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
+    if (!interior) {
+        for (int i = 0; i < count; ++i) out[static_cast<std::size_t>(i)] = moduleDark(grey, a, first + i);
+        return;
+    }
+    const std::size_t r = static_cast<std::size_t>(rows);
+    const std::size_t at = static_cast<std::size_t>(a - 2) * r + static_cast<std::size_t>(first);
+    const std::uint32_t* value = grey[static_cast<std::size_t>(a)].data() + first;
+    const std::uint32_t* low = &stripLow[at];
+    const std::uint32_t* high = &stripHigh[at];
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        const std::uint32_t lo =
+            std::min(std::min(value[i], std::min(low[i], low[i + r])), std::min(low[i + 2 * r], low[i + 3 * r]));
+        const std::uint32_t hi = std::max(std::max(value[i], std::max(high[i], high[i + r])),
+                                          std::max(high[i + 2 * r], high[i + 3 * r]));
+        out[i] = value[i] < ((lo + hi) >> 1);
+    }
 }
 
 std::unique_ptr<ModuleGrid> BarCodeReader::readBitGrid(BarCode* barcode) {
@@ -1880,11 +1986,11 @@ std::unique_ptr<ModuleGrid> BarCodeReader::sampleGrid(BarCode* barcode) {
     moduleImage->clear(255);
     auto grid = std::make_unique<ModuleGrid>(static_cast<std::size_t>(n), std::vector<bool>(static_cast<std::size_t>(n)));
     stripExtremes(grey);
-    for (int y = 0; y < n; ++y) {
-        for (int x = 0; x < n; ++x) {
-            (*grid)[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = moduleDark(grey, x + o, y + o);
-            moduleImage->set(x, y, grey[static_cast<std::size_t>(x + o)][static_cast<std::size_t>(y + o)]);
-        }
+    // Column by column, as the grey grid and the strips are laid out.
+    for (int x = 0; x < n; ++x) {
+        darkModulesOfColumn(grey, x + o, o, n, (*grid)[static_cast<std::size_t>(x)]);
+        const std::vector<std::uint32_t>& greyColumn = grey[static_cast<std::size_t>(x + o)];
+        for (int y = 0; y < n; ++y) moduleImage->set(x, y, greyColumn[static_cast<std::size_t>(y + o)]);
     }
     return grid;
 }

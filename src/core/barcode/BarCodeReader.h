@@ -251,7 +251,9 @@ private:
     // Sampling through the current mapping; only the last sample of a module
     // passes through the scratch points.
     std::uint32_t moduleMean(double u, double v, double offset);
-    void sampleLine(double u0, double v0, bool alongU, std::vector<std::int32_t>& out);
+    // Phase-filter lines and the phase they show; see the .cpp.
+    void samplePhaseLines(int u, int v, bool vertical, std::int16_t* lines, const std::int16_t* verticalLines);
+    double phaseFromLines(int u, int v, bool vertical, const std::int16_t* lines);
     double phaseFilter(int u, int v, bool vertical);
     void fillCrossingsFromMapping(BarCode* barcode);
     std::unique_ptr<ModuleGrid> sampleGrid(BarCode* barcode);
@@ -268,6 +270,7 @@ private:
     std::unique_ptr<std::vector<std::uint8_t>> retrackWithBoundedFilters(BarCode* barcode);
     void stripExtremes(const GreyGrid& grey);
     bool moduleDark(const GreyGrid& grey, int a, int b) const;
+    void darkModulesOfColumn(const GreyGrid& grey, int a, int first, int count, std::vector<bool>& out) const;
     std::unique_ptr<Image::GrayBuf> cutOut(std::int64_t left, std::int64_t top, std::int64_t width,
                                            std::int64_t height) const;
 
@@ -305,7 +308,7 @@ private:
 
     // Buffers reused from one reading to the next.
     std::vector<std::uint32_t> ringSamples;
-    std::vector<std::int32_t> phaseLine;
+    std::vector<std::int16_t> phaseLine;
     std::vector<std::int32_t> phaseErrors;
     GreyGrid greyGrid;
     // Extremes of the column strips of the grey grid's module windows.

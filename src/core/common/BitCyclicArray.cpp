@@ -7,8 +7,6 @@ namespace Common {
 
 BitCyclicArray::BitCyclicArray(int n) : bits(n > 0 ? static_cast<std::size_t>(n) : 0, false) {}
 
-int BitCyclicArray::length() const { return static_cast<int>(bits.size()); }
-
 int BitCyclicArray::wrapIndex(int i) const {
     const int n = length();
     if (n == 0) return 0;
@@ -17,16 +15,6 @@ int BitCyclicArray::wrapIndex(int i) const {
     // position without ever negating i (which would overflow for INT_MIN).
     const int r = i % n;
     return r < 0 ? r + n : r;
-}
-
-bool BitCyclicArray::get(int i) const {
-    if (bits.empty()) return false;
-    return bits[static_cast<std::size_t>(wrapIndex(i))];
-}
-
-void BitCyclicArray::set(int i, bool v) {
-    if (bits.empty()) return;
-    bits[static_cast<std::size_t>(wrapIndex(i))] = v;
 }
 
 }  // namespace Common

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace AztecCore {
@@ -13,15 +14,26 @@ public:
     // n bits, all false; a negative n gives an empty array.
     explicit BitCyclicArray(int n);
 
-    int length() const;
+    int length() const { return static_cast<int>(bits.size()); }
     // The position that index i denotes, in 0 … length() - 1 (0 for an empty array).
     int wrapIndex(int i) const;
-    // Bit at wrapIndex(i); an empty array reads false.
-    bool get(int i) const;
+    // Bit at wrapIndex(i); an empty array reads false. Indexes within the array
+    // take the short way: the decoder reads and writes bit after bit.
+    bool get(int i) const {
+        if (withinArray(i)) return bits[static_cast<std::size_t>(i)];
+        return !bits.empty() && bits[static_cast<std::size_t>(wrapIndex(i))];
+    }
     // Sets the bit at wrapIndex(i); an empty array ignores the write.
-    void set(int i, bool v);
+    void set(int i, bool v) {
+        if (withinArray(i))
+            bits[static_cast<std::size_t>(i)] = v;
+        else if (!bits.empty())
+            bits[static_cast<std::size_t>(wrapIndex(i))] = v;
+    }
 
 private:
+    bool withinArray(int i) const { return i >= 0 && static_cast<std::size_t>(i) < bits.size(); }
+
     std::vector<bool> bits;
 };
 
