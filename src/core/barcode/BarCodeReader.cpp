@@ -16,6 +16,16 @@
 #include "core/math/LinearAlgebra.h"
 #include "core/math/StraightLine.h"
 
+// The sampling loops are bound by double-precision arithmetic. On x86-64 Linux
+// they are built a second time for AVX2, and the loader picks the variant that
+// the processor runs: vector and scalar instructions round alike and contraction
+// is off, so both variants compute the same bits.
+#if defined(__x86_64__) && defined(__linux__) && !defined(__ANDROID__)
+#define KAV_ALSO_FOR_AVX2 __attribute__((target_clones("avx2", "default")))
+#else
+#define KAV_ALSO_FOR_AVX2
+#endif
+
 namespace AztecCore {
 namespace Barcode {
 
@@ -1622,7 +1632,7 @@ int alternationErrors(const std::int16_t* samples) {
 // line lie where the vertical lines cross it, and the vertical lines sampled
 // those positions through the very same operations; given the vertical lines,
 // the horizontal ones take these samples from them.
-void BarCodeReader::samplePhaseLines(int u, int v, bool vertical, std::int16_t* lines,
+KAV_ALSO_FOR_AVX2 void BarCodeReader::samplePhaseLines(int u, int v, bool vertical, std::int16_t* lines,
                                      const std::int16_t* verticalLines) {
     const Sampler sample(transformation, gray.get());
     const std::array<double, phaseSamples>& steps = phaseLineSteps();
@@ -1646,7 +1656,7 @@ void BarCodeReader::samplePhaseLines(int u, int v, bool vertical, std::int16_t* 
     }
 }
 
-double BarCodeReader::phaseFromLines(int u, int v, bool vertical, const std::int16_t* lines) {
+KAV_ALSO_FOR_AVX2 double BarCodeReader::phaseFromLines(int u, int v, bool vertical, const std::int16_t* lines) {
     phaseErrors.resize(phaseLines);
     for (std::size_t l = 0; l < phaseErrors.size(); ++l) phaseErrors[l] = alternationErrors(lines + l * phaseSamples);
     // The scratch points hold the last sample, as single-pixel sampling leaves them.
@@ -1823,7 +1833,7 @@ void BarCodeReader::trackFullRangeGrid(BarCode* barcode, PointF centre, bool dia
 // ---------------------------------------------------------------------------------------------
 // Data grid
 
-void BarCodeReader::readDataFromGridCell(BarCode* barcode, int ix, int iy, GreyGrid* grey, int ox, int oy) {
+KAV_ALSO_FOR_AVX2 void BarCodeReader::readDataFromGridCell(BarCode* barcode, int ix, int iy, GreyGrid* grey, int ox, int oy) {
     if (barcode == nullptr || grey == nullptr) return;
     if (!gridIndex(ix) || !gridIndex(iy) || !gridIndex(ix + 1) || !gridIndex(iy + 1)) return;
     const auto& g = barcode->referenceGrid;
