@@ -313,3 +313,23 @@ TEST(CameraPipeline, SymbolWithThreeCheckWordsIsNeverMisread) {
         EXPECT_TRUE(out.message.empty() || out.message == payload) << out.status;
     }
 }
+
+// The light margin of this small compact symbol passes for a full-range ring,
+// and one ring reading there matches its check words with a message of 29
+// layers and 20976 data codewords, more than any symbol holds. Such a message
+// is passed over, and the compact bull's-eye is read.
+TEST(CameraPipeline, ImpossibleModeMessageIsPassedOver) {
+    kavtest::AztecOptions zint;
+    zint.size = 2;
+    const kavtest::ZintSymbol symbol = kavtest::encodeAztec(std::string("rate 2"), zint);
+    ASSERT_TRUE(symbol.ok());
+    FrameOptions o;
+    o.moduleSize = 4.0;
+    o.rotation = 61.907;
+    o.blur = 0.5;
+    o.noise = 3.0;
+    o.seed = 12;
+    const Outcome out = runCamera(kavtest::renderFrame(symbol, o));
+    EXPECT_EQ(out.stage, 2) << out.status;
+    EXPECT_EQ(out.message, "rate 2");
+}

@@ -1386,6 +1386,17 @@ Math::Transformation shiftedByHalfPixel(const Math::Transformation& t) {
 
 }  // namespace
 
+namespace {
+
+// A mode message that gives more data codewords than its layers hold comes
+// from something other than a mode ring (the light margin of a small compact
+// symbol passes for a full-range ring, and its check words can be matched by
+// chance): its data can never be read, so the search goes on as if it had
+// not been read.
+bool dataFitsLayers(const BarCode& barcode) { return barcode.dataCodewords <= barcode.C_w(); }
+
+}  // namespace
+
 bool BarCodeReader::readModeRing(BarCode* barcode, double scale, bool nearestPixel) {
     if (barcode == nullptr) return false;
     int n;
@@ -1423,7 +1434,7 @@ bool BarCodeReader::readModeRing(BarCode* barcode, double scale, bool nearestPix
     Common::BitCyclicArray* bitsView = &bits;
     for (float fraction : ringThresholds) {
         grayData2RawData(&samples, bitsView, fraction);
-        if (AztecDecoder::processBullsEyeData(barcode, &bits, false)) return true;
+        if (AztecDecoder::processBullsEyeData(barcode, &bits, false) && dataFitsLayers(*barcode)) return true;
     }
     return false;
 }
