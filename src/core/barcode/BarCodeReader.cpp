@@ -2055,6 +2055,19 @@ bool allFinite(const Math::Transformation& t) {
 
 }  // namespace
 
+BarCodeReader::DataReading BarCodeReader::keepDataReading(const BarCode& barcode) const {
+    return {barcode, GrayBuf(*moduleImage), transformation, samplePoint, sampleImagePoint, AztecDecoder::bugCounter};
+}
+
+void BarCodeReader::restoreDataReading(const DataReading& reading, BarCode& barcode) {
+    barcode = reading.record;
+    *moduleImage = reading.modules;
+    transformation = reading.mapping;
+    samplePoint = reading.sample;
+    sampleImagePoint = reading.imageSample;
+    AztecDecoder::bugCounter = reading.corrections;
+}
+
 // Symbols whose grid comes straight from the bull's-eye mapping (compact ones
 // and full-range ones with a single reference line) extrapolate the four
 // corners of the bull's-eye to the whole symbol. Small errors of those corners
@@ -2079,12 +2092,7 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::resampleFromBullsEye(
         affineFromCorners(barcode->corners, barcode->subtype == Compact ? 3.0 : 5.0);
     if (!allFinite(mapping)) return result;
 
-    const std::int32_t firstErrors = AztecDecoder::bugCounter;
-    const BarCode firstRecord = *barcode;
-    const GrayBuf firstModules(*moduleImage);
-    const Math::Transformation firstTransformation = transformation;
-    const PointF firstSample = samplePoint;
-    const PointF firstImageSample = sampleImagePoint;
+    const DataReading first = keepDataReading(*barcode);
 
     std::vector<Math::Transformation> mappings{mapping};
     if (!fromMapping) {
@@ -2106,16 +2114,11 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::resampleFromBullsEye(
         std::unique_ptr<std::vector<std::uint8_t>> second;
         if (const std::unique_ptr<ModuleGrid> grid = sampleGrid(barcode))
             second = AztecDecoder::readModules(barcode, grid.get());
-        if (second && (!result || AztecDecoder::bugCounter < firstErrors)) return second;
-        *barcode = firstRecord;
+        if (second && (!result || AztecDecoder::bugCounter < first.corrections)) return second;
+        *barcode = first.record;
     }
 
-    *barcode = firstRecord;
-    *moduleImage = firstModules;
-    transformation = firstTransformation;
-    samplePoint = firstSample;
-    sampleImagePoint = firstImageSample;
-    AztecDecoder::bugCounter = firstErrors;
+    restoreDataReading(first, *barcode);
     return result;
 }
 
@@ -2155,12 +2158,7 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::retrackWithBoundedFilt
     const int outermostModule = (barcode->SS() - 1) / 2;
     const FilterBounds bounds{std::max(0, outermostModule - lineReach), 0.5};
 
-    const std::int32_t failedErrors = AztecDecoder::bugCounter;
-    const BarCode failedRecord = *barcode;
-    const GrayBuf failedModules(*moduleImage);
-    const Math::Transformation failedTransformation = transformation;
-    const PointF failedSample = samplePoint;
-    const PointF failedImageSample = sampleImagePoint;
+    const DataReading failed = keepDataReading(*barcode);
 
     const std::array<PointF, 4>& c = barcode->corners;
     setTransform(PointF(-5, -5), PointF(5, -5), PointF(5, 5), PointF(-5, 5), c[0], c[1], c[2], c[3]);
@@ -2170,12 +2168,7 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::retrackWithBoundedFilt
         if (result && trustedAsRetracked(*barcode)) return result;
     }
 
-    *barcode = failedRecord;
-    *moduleImage = failedModules;
-    transformation = failedTransformation;
-    samplePoint = failedSample;
-    sampleImagePoint = failedImageSample;
-    AztecDecoder::bugCounter = failedErrors;
+    restoreDataReading(failed, *barcode);
     return nullptr;
 }
 

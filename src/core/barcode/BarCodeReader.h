@@ -268,6 +268,17 @@ private:
     void trackFullRangeGrid(BarCode* barcode, Math::PointF centre, bool diagonal, bool measuredCornerCell,
                             const FilterBounds* bounds);
     std::unique_ptr<std::vector<std::uint8_t>> retrackWithBoundedFilters(BarCode* barcode);
+    // What a data reading leaves behind, so that a fallback that fails can put it back.
+    struct DataReading {
+        BarCode record;
+        Image::GrayBuf modules;
+        Math::Transformation mapping;
+        Math::PointF sample;
+        Math::PointF imageSample;
+        std::int32_t corrections;
+    };
+    DataReading keepDataReading(const BarCode& barcode) const;
+    void restoreDataReading(const DataReading& reading, BarCode& barcode);
     void stripExtremes(const GreyGrid& grey);
     bool moduleDark(const GreyGrid& grey, int a, int b) const;
     void darkModulesOfColumn(const GreyGrid& grey, int a, int first, int count, std::vector<bool>& out) const;
