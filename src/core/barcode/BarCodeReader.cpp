@@ -19,8 +19,10 @@
 // The sampling loops are bound by double-precision arithmetic. On x86-64 Linux
 // they are built a second time for AVX2, and the loader picks the variant that
 // the processor runs: vector and scalar instructions round alike and contraction
-// is off, so both variants compute the same bits.
-#if defined(__x86_64__) && defined(__linux__) && !defined(__ANDROID__)
+// is off, so both variants compute the same bits. ThreadSanitizer cannot run the
+// loader's choice, which happens before it starts.
+#if defined(__x86_64__) && defined(__linux__) && !defined(__ANDROID__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(KAV_THREAD_SANITIZER)
 #define KAV_ALSO_FOR_AVX2 __attribute__((target_clones("avx2", "default")))
 #else
 #define KAV_ALSO_FOR_AVX2
