@@ -82,27 +82,13 @@ TEST_F(LineTest, VerticalFilterFindsTheLine) {
     EXPECT_DOUBLE_EQ(reader.calcVPhaseFilter(8, 0), 8 - 1.8);
 }
 
-// The phase filter as processPhaseFilter2 and analizePhaseFilter define it,
-// from single-pixel samples.
-double phaseOfSinglePixels(BarCodeReader& reader, int u, int v, bool vertical) {
-    std::vector<std::int32_t> errors(19);
-    std::vector<std::int32_t> line(81);
-    for (int d = -9; d <= 9; ++d) {
-        for (int e = -40; e <= 40; ++e)
-            line[static_cast<std::size_t>(e + 40)] = static_cast<std::int32_t>(
-                vertical ? reader.getPixel(u + d / 5.0, v + e / 5.0) : reader.getPixel(u + e / 5.0, v + d / 5.0));
-        errors[static_cast<std::size_t>(d + 9)] = reader.processPhaseFilter2(&line, 5);
-    }
-    return (vertical ? u : v) + (reader.analizePhaseFilter(&errors, 5) - 9) / 5.0;
-}
-
 // Lines that run past the canvas edge (20 modules from the line's centre)
 // carry samples beyond the frame, which count as lighter than any pixel.
 TEST_F(LineTest, FiltersReachingBeyondTheFrame) {
     for (int v : {14, 17, 19, -17}) {
-        const double u = phaseOfSinglePixels(reader, 0, v, true);
+        const double u = kavtest::phaseBySinglePixels(reader, 0, v, true);
         EXPECT_EQ(reader.calcVPhaseFilter(0, v), u) << v;
-        const double refinedV = phaseOfSinglePixels(reader, 0, v, false);
+        const double refinedV = kavtest::phaseBySinglePixels(reader, 0, v, false);
         EXPECT_EQ(reader.calcHPhaseFilter(0, v), refinedV) << v;
         PointF expected;
         const PointF refined(u, refinedV);

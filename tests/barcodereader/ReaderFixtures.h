@@ -48,4 +48,18 @@ inline void binariseWhole(AztecCore::Barcode::BarCodeReader& reader, const Canva
     }
 }
 
+// The phase filter as processPhaseFilter2 and analizePhaseFilter define it,
+// from single-pixel samples through the reader's current mapping.
+inline double phaseBySinglePixels(AztecCore::Barcode::BarCodeReader& reader, int u, int v, bool vertical) {
+    std::vector<std::int32_t> errors(19);
+    std::vector<std::int32_t> line(81);
+    for (int d = -9; d <= 9; ++d) {
+        for (int e = -40; e <= 40; ++e)
+            line[static_cast<std::size_t>(e + 40)] = static_cast<std::int32_t>(
+                vertical ? reader.getPixel(u + d / 5.0, v + e / 5.0) : reader.getPixel(u + e / 5.0, v + d / 5.0));
+        errors[static_cast<std::size_t>(d + 9)] = reader.processPhaseFilter2(&line, 5);
+    }
+    return (vertical ? u : v) + (reader.analizePhaseFilter(&errors, 5) - 9) / 5.0;
+}
+
 }  // namespace kavtest

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "barcodereader/ReaderFixtures.h"
 #include "core/barcode/AztecDecoder.h"
 #include "core/barcode/BarCodeReader.h"
 #include "core/image/GrayBuf.h"
@@ -135,18 +136,6 @@ std::uint32_t crossMean(BarCodeReader& reader, double u, double v, double offset
     return sum / 5;
 }
 
-double phaseBySinglePixels(BarCodeReader& reader, int u, int v, bool vertical) {
-    std::vector<std::int32_t> errors(19);
-    std::vector<std::int32_t> line(81);
-    for (int d = -9; d <= 9; ++d) {
-        for (int e = -40; e <= 40; ++e)
-            line[static_cast<std::size_t>(e + 40)] = static_cast<std::int32_t>(
-                vertical ? reader.getPixel(u + d / 5.0, v + e / 5.0) : reader.getPixel(u + e / 5.0, v + d / 5.0));
-        errors[static_cast<std::size_t>(d + 9)] = reader.processPhaseFilter2(&line, 5);
-    }
-    return (vertical ? u : v) + (reader.analizePhaseFilter(&errors, 5) - 9) / 5.0;
-}
-
 TEST(LeanSampling, MatchesSinglePixelSampling) {
     for (const Scene& s : {Scene{"tilted_fullrange", 14, 5.0, 23.0, 0.0, 0.0, 20.0},
                            Scene{"turned_compact", 3, 4.0, 161.0}}) {
@@ -159,8 +148,8 @@ TEST(LeanSampling, MatchesSinglePixelSampling) {
         ASSERT_TRUE(reader.readBullsEye(record));
         for (int u : {-16, 0, 16}) {
             for (int v : {-16, 16}) {
-                EXPECT_EQ(reader.calcVPhaseFilter(u, v), phaseBySinglePixels(reader, u, v, true));
-                EXPECT_EQ(reader.calcHPhaseFilter(u, v), phaseBySinglePixels(reader, u, v, false));
+                EXPECT_EQ(reader.calcVPhaseFilter(u, v), kavtest::phaseBySinglePixels(reader, u, v, true));
+                EXPECT_EQ(reader.calcHPhaseFilter(u, v), kavtest::phaseBySinglePixels(reader, u, v, false));
             }
         }
         // A refined crossing takes both filters from one set of samples, also
@@ -169,7 +158,8 @@ TEST(LeanSampling, MatchesSinglePixelSampling) {
         for (const auto& c : crossings) {
             const int u = c[0];
             const int v = c[1];
-            const PointF refined(phaseBySinglePixels(reader, u, v, true), phaseBySinglePixels(reader, u, v, false));
+            const PointF refined(kavtest::phaseBySinglePixels(reader, u, v, true),
+                                 kavtest::phaseBySinglePixels(reader, u, v, false));
             PointF expected;
             reader.getTransformation().transform(&refined, &expected);
             PointF crossing;
