@@ -80,6 +80,10 @@ FrameOptions randomOptions(std::mt19937& engine, int sideModules) {
     return o;
 }
 
+std::string frameName(int sizeOption, int index) {
+    return "s" + std::to_string(sizeOption) + "_" + std::to_string(index);
+}
+
 void showFrame(const std::string& payload, int sizeOption, const FrameOptions& o) {
     std::printf("payload \"%s\" size %d\n", payload.c_str(), sizeOption);
     std::printf("%dx%d module %.17g rotation %.17g tilt %.17g %.17g mirrored %d blur %.17g noise %.17g\n", o.width,
@@ -131,13 +135,13 @@ int main(int argc, char** argv) {
         std::vector<std::future<Outcome>> outcomes;
         for (int i = 0; i < framesPerSymbol; ++i) {
             const FrameOptions o = randomOptions(engine, symbol.size);
-            if ("s" + std::to_string(sizeOption) + "_" + std::to_string(i) == shown) showFrame(payload, sizeOption, o);
+            if (frameName(sizeOption, i) == shown) showFrame(payload, sizeOption, o);
             outcomes.push_back(std::async(std::launch::async,
                                           [&symbol, o] { return readFrame(kavtest::renderFrame(symbol, o)); }));
         }
-        for (int i = 0; i < framesPerSymbol; ++i)
-            note("s" + std::to_string(sizeOption) + "_" + std::to_string(i), outcomes[static_cast<std::size_t>(i)].get(),
-                 payload);
+        for (int i = 0; i < framesPerSymbol; ++i) {
+            note(frameName(sizeOption, i), outcomes[static_cast<std::size_t>(i)].get(), payload);
+        }
     }
     for (int i = 0; i < 10; ++i) {
         note("noise" + std::to_string(i), readFrame(kavtest::noiseFrame(640, 480, static_cast<std::uint32_t>(i + 1))),

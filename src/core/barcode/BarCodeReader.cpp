@@ -221,8 +221,7 @@ ByteThreshold byteThreshold(std::uint32_t t) {
     return {static_cast<std::uint8_t>(t), 85};
 }
 
-// With ordered thresholds the level is 85 times the number of thresholds reached,
-// which the compiler turns into byte-parallel comparisons.
+// With ordered thresholds the level is 85 times the number of thresholds reached.
 struct OrderedLevels {
     ByteThreshold low, mid, high;
 
@@ -231,8 +230,6 @@ struct OrderedLevels {
                                          (v >= high.value ? high.reachable : 0));
     }
 };
-
-constexpr int quantiseBlock = bytesPerVector;
 
 struct OrderedBlockLevels {
     Bytes16 low, mid, high;
@@ -257,13 +254,13 @@ struct OrderedBlockLevels {
 // one block instead of a pixel-by-pixel loop.
 void quantiseOrderedRow(const std::uint8_t* src, std::uint8_t* dst, int count, const OrderedLevels& levels,
                         const OrderedBlockLevels& blocks) {
-    if (count < quantiseBlock) {
+    if (count < bytesPerVector) {
         for (int i = 0; i < count; ++i) dst[i] = levels(src[i]);
         return;
     }
     int i = 0;
-    for (; i + quantiseBlock <= count; i += quantiseBlock) blocks.quantise(src + i, dst + i);
-    if (i < count) blocks.quantise(src + count - quantiseBlock, dst + count - quantiseBlock);
+    for (; i + bytesPerVector <= count; i += bytesPerVector) blocks.quantise(src + i, dst + i);
+    if (i < count) blocks.quantise(src + count - bytesPerVector, dst + count - bytesPerVector);
 }
 
 void quantiseRowByTable(const std::uint8_t* src, std::uint8_t* dst, int count,
@@ -1386,10 +1383,6 @@ Math::Transformation shiftedByHalfPixel(const Math::Transformation& t) {
     return s;
 }
 
-}  // namespace
-
-namespace {
-
 // A mode message that gives more data codewords than its layers hold comes
 // from something other than a mode ring (the light margin of a small compact
 // symbol passes for a full-range ring, and its check words can be matched by
@@ -1646,7 +1639,7 @@ int alternationErrors(const std::int16_t* samples) {
 // those positions through the very same operations; given the vertical lines,
 // the horizontal ones take these samples from them.
 KAV_ALSO_FOR_AVX2 void BarCodeReader::samplePhaseLines(int u, int v, bool vertical, std::int16_t* lines,
-                                     const std::int16_t* verticalLines) {
+                                                       const std::int16_t* verticalLines) {
     const Sampler sample(transformation, gray.get());
     const std::array<double, phaseSamples>& steps = phaseLineSteps();
     std::array<double, phaseSamples> along{};  // the other coordinate at every sample
@@ -1846,7 +1839,8 @@ void BarCodeReader::trackFullRangeGrid(BarCode* barcode, PointF centre, bool dia
 // ---------------------------------------------------------------------------------------------
 // Data grid
 
-KAV_ALSO_FOR_AVX2 void BarCodeReader::readDataFromGridCell(BarCode* barcode, int ix, int iy, GreyGrid* grey, int ox, int oy) {
+KAV_ALSO_FOR_AVX2 void BarCodeReader::readDataFromGridCell(BarCode* barcode, int ix, int iy, GreyGrid* grey, int ox,
+                                                           int oy) {
     if (barcode == nullptr || grey == nullptr) return;
     if (!gridIndex(ix) || !gridIndex(iy) || !gridIndex(ix + 1) || !gridIndex(iy + 1)) return;
     const auto& g = barcode->referenceGrid;

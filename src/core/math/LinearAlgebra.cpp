@@ -1,5 +1,6 @@
 #include "core/math/LinearAlgebra.h"
 
+#include <array>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -19,44 +20,56 @@ int LinearAlgebra::sideOfLine(StraightLine line, PointF p) {
     return 0;
 }
 
-void LinearAlgebra::setPointEquations(PointF p, PointF q, const std::shared_ptr<Matrix>& a,
-                                      const std::shared_ptr<Matrix>& b, int row) {
-    if (!a || !b) throw Aztec::Math::MatrixNullException();
-    a->setMatrixValue(row, 0, -p.x);
-    a->setMatrixValue(row, 1, -p.y);
-    a->setMatrixValue(row, 2, -1.0);
-    a->setMatrixValue(row, 6, q.x * p.x);
-    a->setMatrixValue(row, 7, q.x * p.y);
-    b->setMatrixValue(row, 0, -q.x);
-    a->setMatrixValue(row + 1, 3, -p.x);
-    a->setMatrixValue(row + 1, 4, -p.y);
-    a->setMatrixValue(row + 1, 5, -1.0);
-    a->setMatrixValue(row + 1, 6, q.y * p.x);
-    a->setMatrixValue(row + 1, 7, q.y * p.y);
-    b->setMatrixValue(row + 1, 0, -q.y);
-}
-
 namespace {
 
-// setPointEquations on the system given row by row (8 values a row).
+// The two equations that a point pair p -> q contributes: the entries of A
+// (row 0 or 1 of the pair, column, value) and the two values of B.
+struct PointEquations {
+    struct Entry {
+        int row;
+        int column;
+        double value;
+    };
+    std::array<Entry, 10> a;
+    std::array<double, 2> b;
+};
+
+PointEquations pointEquations(PointF p, PointF q) {
+    return {{{{0, 0, -p.x},
+              {0, 1, -p.y},
+              {0, 2, -1.0},
+              {0, 6, q.x * p.x},
+              {0, 7, q.x * p.y},
+              {1, 3, -p.x},
+              {1, 4, -p.y},
+              {1, 5, -1.0},
+              {1, 6, q.y * p.x},
+              {1, 7, q.y * p.y}}},
+            {-q.x, -q.y}};
+}
+
+// The same equations on the system given row by row (8 values a row).
 void putPointEquations(PointF p, PointF q, std::vector<double>& a, std::vector<double>& b, std::size_t row) {
-    double* first = &a[row * 8];
-    double* second = first + 8;
-    first[0] = -p.x;
-    first[1] = -p.y;
-    first[2] = -1.0;
-    first[6] = q.x * p.x;
-    first[7] = q.x * p.y;
-    b[row] = -q.x;
-    second[3] = -p.x;
-    second[4] = -p.y;
-    second[5] = -1.0;
-    second[6] = q.y * p.x;
-    second[7] = q.y * p.y;
-    b[row + 1] = -q.y;
+    const PointEquations e = pointEquations(p, q);
+    for (const PointEquations::Entry& entry : e.a)
+        a[(row + static_cast<std::size_t>(entry.row)) * 8 + static_cast<std::size_t>(entry.column)] = entry.value;
+    b[row] = e.b[0];
+    b[row + 1] = e.b[1];
 }
 
 }  // namespace
+
+void LinearAlgebra::setPointEquations(PointF p, PointF q, const std::shared_ptr<Matrix>& a,
+                                      const std::shared_ptr<Matrix>& b, int row) {
+    if (!a || !b) throw Aztec::Math::MatrixNullException();
+    const PointEquations e = pointEquations(p, q);
+    // Each equation's A entries, then its B value.
+    for (int equation = 0; equation < 2; ++equation) {
+        for (const PointEquations::Entry& entry : e.a)
+            if (entry.row == equation) a->setMatrixValue(row + equation, entry.column, entry.value);
+        b->setMatrixValue(row + equation, 0, e.b[static_cast<std::size_t>(equation)]);
+    }
+}
 
 Transformation LinearAlgebra::calc4PointsTransformation(PointF p1, PointF p2, PointF p3, PointF p4,
                                                         PointF q1, PointF q2, PointF q3,
