@@ -239,14 +239,83 @@ std::vector<std::uint8_t> quantize(const std::vector<double>& image) {
     return out;
 }
 
+// --- Polarity, shadow and glare ---------------------------------------------
+
+// An inverted rendering is the plain one with the two levels swapped: the
+// quiet zone and a background left to default follow the light level.
+FrameOptions withPolarity(const FrameOptions& o) {
+    if (!o.inverted) return o;
+    FrameOptions swapped = o;
+    std::swap(swapped.dark, swapped.light);
+    return swapped;
+}
+
+// Visits every pixel with its sub-sample points mapped into module space; the
+// visitor gets the pixel's index and the module-space points that lie in front
+// of the camera.
+template <typename Visit>
+void forEachPixelInModules(const FrameOptions& o, int samplesPerSide, Visit visit) {
+    const Homography toModules = inverse(moduleToImage(o));
+    const double step = 1.0 / samplesPerSide;
+    std::vector<std::array<double, 2>> points;
+    for (int y = 0; y < o.height; ++y) {
+        for (int x = 0; x < o.width; ++x) {
+            points.clear();
+            for (int j = 0; j < samplesPerSide; ++j) {
+                for (int i = 0; i < samplesPerSide; ++i) {
+                    const Mapped m = apply(toModules, x + (i + 0.5) * step, y + (j + 0.5) * step);
+                    if (m.valid) points.push_back({m.x, m.y});
+                }
+            }
+            visit(static_cast<std::size_t>(y) * static_cast<std::size_t>(o.width) + x, points);
+        }
+    }
+}
+
+// The shadow's edge is anti-aliased like the symbol's: each pixel is darkened
+// by the share of its sub-samples that fall in the shadow.
+void castShadow(std::vector<double>& image, const FrameOptions& o) {
+    if (o.shadowFactor == 1.0) return;
+    const double nu = std::cos(radians(o.shadowAngle)), nv = std::sin(radians(o.shadowAngle));
+    const int s = std::max(1, o.supersampling);
+    forEachPixelInModules(o, s, [&](std::size_t index, const std::vector<std::array<double, 2>>& points) {
+        int shaded = 0;
+        for (const auto& p : points) shaded += p[0] * nu + p[1] * nv > o.shadowOffset ? 1 : 0;
+        const double share = static_cast<double>(shaded) / (s * s);
+        image[index] *= 1.0 - share * (1.0 - o.shadowFactor);
+    });
+}
+
+// Weight of the highlight at a distance from its centre: 1 inside the radius,
+// a cosine fall to 0 over the next half radius.
+double glareWeight(double distance, double radius) {
+    if (distance <= radius) return 1.0;
+    const double rim = 0.5 * radius;
+    if (distance >= radius + rim) return 0.0;
+    return 0.5 * (1.0 + std::cos(kPi * (distance - radius) / rim));
+}
+
+void addGlare(std::vector<double>& image, const FrameOptions& o) {
+    if (o.glareRadius <= 0.0) return;
+    forEachPixelInModules(o, 1, [&](std::size_t index, const std::vector<std::array<double, 2>>& points) {
+        if (points.empty()) return;
+        const double d = std::hypot(points[0][0] - o.glareU, points[0][1] - o.glareV);
+        const double a = std::min(1.0, o.glareStrength * glareWeight(d, o.glareRadius));
+        if (a > 0.0) image[index] += a * (255.0 - image[index]);
+    });
+}
+
 }  // namespace
 
 Frame renderFrame(const ZintSymbol& symbol, const FrameOptions& options) {
-    std::vector<double> image = renderScene(symbol, options);
-    blur(image, options.width, options.height, options.blur);
-    shadeIllumination(image, options);
-    addNoise(image, options.noise, options.seed);
-    return {options.width, options.height, quantize(image)};
+    const FrameOptions o = withPolarity(options);
+    std::vector<double> image = renderScene(symbol, o);
+    castShadow(image, o);
+    blur(image, o.width, o.height, o.blur);
+    shadeIllumination(image, o);
+    addNoise(image, o.noise, o.seed);
+    addGlare(image, o);
+    return {o.width, o.height, quantize(image)};
 }
 
 Frame uniformFrame(int width, int height, std::uint8_t level) {
@@ -281,6 +350,195 @@ bool readPgm(const std::string& path, Frame& frame) {
     if (!in) return false;
     frame = {width, height, std::move(pixels)};
     return true;
+}
+
+// --- Crops, tiny pictures and scenes -----------------------------------------
+
+namespace {
+
+struct Extent {
+    double minX, minY, maxX, maxY;
+};
+
+// Where the corners of the square of half side `half` modules land in the image.
+Extent squareInImage(const FrameOptions& o, double half) {
+    const Homography toImage = moduleToImage(o);
+    Extent e{1e300, 1e300, -1e300, -1e300};
+    for (const auto& c : {std::array<double, 2>{-half, -half}, {half, -half}, {half, half}, {-half, half}}) {
+        const Mapped p = apply(toImage, c[0], c[1]);
+        e.minX = std::min(e.minX, p.x);
+        e.minY = std::min(e.minY, p.y);
+        e.maxX = std::max(e.maxX, p.x);
+        e.maxY = std::max(e.maxY, p.y);
+    }
+    return e;
+}
+
+// Whole pixels that hold an extent, ignoring rounding dust.
+int pixelsFor(double extent) { return std::max(1, static_cast<int>(std::ceil(extent - 1e-6))); }
+
+// Raw engine output only, so that a seed gives the same scene with any standard library.
+class SceneDice {
+public:
+    explicit SceneDice(std::uint32_t seed) : engine_(seed) {}
+    int between(int lo, int hi) {
+        return lo + static_cast<int>(engine_() % static_cast<std::uint32_t>(hi - lo + 1));
+    }
+
+private:
+    std::mt19937 engine_;
+};
+
+class GreyCanvas {
+public:
+    GreyCanvas(int w, int h, double level)
+        : w_(w), h_(h), image_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), level) {}
+
+    void fill(int x0, int y0, int x1, int y1, double level) {
+        for (int y = std::max(y0, 0); y < std::min(y1, h_); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, w_); ++x)
+                image_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + x] = level;
+    }
+    int width() const { return w_; }
+    int height() const { return h_; }
+    std::vector<double>& image() { return image_; }
+
+private:
+    int w_, h_;
+    std::vector<double> image_;
+};
+
+// One line of words: dash runs of ink with word gaps, from x0 up to x1.
+void paintTextLine(GreyCanvas& canvas, SceneDice& dice, int x0, int x1, int y, int xHeight, double ink) {
+    for (int x = x0; x < x1;) {
+        const int word = std::min(x1 - x, dice.between(2, 9) * xHeight * 2 / 3);
+        // Letters: short strokes with narrow gaps, some with ascenders.
+        for (int lx = x; lx < x + word;) {
+            const int stroke = dice.between(1, 3) * std::max(1, xHeight / 4);
+            const int rise = dice.between(0, 3) == 0 ? xHeight / 2 : 0;
+            canvas.fill(lx, y - rise, lx + stroke, y + xHeight, ink);
+            lx += stroke + std::max(1, xHeight / 5);
+        }
+        x += word + xHeight;
+    }
+}
+
+void paintParagraph(GreyCanvas& canvas, SceneDice& dice, int x0, int y0, int width, int lines, int xHeight) {
+    const double ink = dice.between(25, 70);
+    for (int line = 0; line < lines; ++line) {
+        const int length = line + 1 == lines ? width * dice.between(30, 90) / 100 : width;
+        paintTextLine(canvas, dice, x0, x0 + length, y0 + line * xHeight * 2, xHeight, ink);
+    }
+}
+
+// A ruled table: rows and columns of thin lines, a short text in most cells.
+void paintTable(GreyCanvas& canvas, SceneDice& dice, int x0, int y0, int x1, int y1, int xHeight) {
+    const double rule = dice.between(40, 90);
+    const int rowHeight = xHeight * 3;
+    const int columns = dice.between(3, 6);
+    const int columnWidth = std::max(4, (x1 - x0) / columns);
+    for (int y = y0; y <= y1; y += rowHeight) canvas.fill(x0, y, x1 + 1, y + 1, rule);
+    for (int x = x0; x <= x1; x += columnWidth) canvas.fill(x, y0, x + 1, y1 + 1, rule);
+    for (int y = y0; y + rowHeight <= y1; y += rowHeight)
+        for (int x = x0; x + columnWidth <= x1; x += columnWidth)
+            if (dice.between(0, 4) != 0)
+                paintTextLine(canvas, dice, x + xHeight, x + columnWidth * dice.between(40, 85) / 100,
+                              y + xHeight, xHeight, 40.0);
+}
+
+}  // namespace
+
+FrameOptions flushCrop(const ZintSymbol& symbol, FrameOptions options, int marginModules) {
+    options.quietZone = marginModules;
+    const double half = symbol.size / 2.0 + marginModules;
+    // The focal length follows the frame's size, so a tilted crop settles in a few rounds.
+    options.width = options.height = pixelsFor(2.0 * half * options.moduleSize);
+    options.offsetX = options.offsetY = 0.0;
+    for (int round = 0; round < 6; ++round) {
+        const Extent e = squareInImage(options, half);
+        const double centreX = options.width / 2.0 + options.offsetX;
+        const double centreY = options.height / 2.0 + options.offsetY;
+        const int width = pixelsFor(e.maxX - e.minX);
+        const int height = pixelsFor(e.maxY - e.minY);
+        // Put the box's middle at the new frame's middle, keeping the box's shape.
+        options.offsetX = centreX - (e.minX + e.maxX) / 2.0;
+        options.offsetY = centreY - (e.minY + e.maxY) / 2.0;
+        options.width = width;
+        options.height = height;
+    }
+    return options;
+}
+
+FrameOptions tinyPicture(const ZintSymbol& symbol) {
+    FrameOptions options;
+    options.moduleSize = 1.0;
+    options.blur = 0.0;
+    options.noise = 0.0;
+    return flushCrop(symbol, options, 0);
+}
+
+double glareRadiusFor(const ZintSymbol& symbol, double share) {
+    return std::sqrt(share * symbol.size * symbol.size / kPi);
+}
+
+Frame renderFrameOver(const ZintSymbol& symbol, const FrameOptions& options, const Frame& backdrop) {
+    FrameOptions o = withPolarity(options);
+    o.width = backdrop.width;
+    o.height = backdrop.height;
+    // Rendered once over black and once over white, the difference tells how
+    // much of each pixel the backdrop shows.
+    o.background = 0.0;
+    std::vector<double> image = renderScene(symbol, o);
+    o.background = 255.0;
+    const std::vector<double> overWhite = renderScene(symbol, o);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] += (overWhite[i] - image[i]) / 255.0 * backdrop.pixels[i];
+    castShadow(image, o);
+    blur(image, o.width, o.height, o.blur);
+    shadeIllumination(image, o);
+    addNoise(image, o.noise, o.seed);
+    addGlare(image, o);
+    return {o.width, o.height, quantize(image)};
+}
+
+Frame blurredNoiseFrame(int width, int height, double sigma, std::uint32_t seed) {
+    const Frame raw = noiseFrame(width, height, seed);
+    std::vector<double> image(raw.pixels.begin(), raw.pixels.end());
+    blur(image, width, height, sigma);
+    const auto [lo, hi] = std::minmax_element(image.begin(), image.end());
+    const double low = *lo, range = std::max(1e-9, *hi - *lo);
+    for (double& v : image) v = (v - low) * 255.0 / range;
+    return {width, height, quantize(image)};
+}
+
+ZintSymbol concentricSquares(int rings) {
+    ZintSymbol squares;
+    squares.size = 2 * rings + 1;
+    squares.modules.resize(static_cast<std::size_t>(squares.size) * squares.size);
+    for (int y = 0; y < squares.size; ++y)
+        for (int x = 0; x < squares.size; ++x)
+            squares.modules[static_cast<std::size_t>(y) * squares.size + x] =
+                std::max(std::abs(x - rings), std::abs(y - rings)) % 2 == 0;
+    return squares;
+}
+
+Frame officeScene(int width, int height, std::uint32_t seed) {
+    SceneDice dice(seed);
+    GreyCanvas canvas(width, height, dice.between(195, 230));
+    const int xHeight = std::max(3, std::min(width, height) / 80);
+    const int margin = width / 12;
+    // A table somewhere in the middle third, paragraphs above and below it.
+    const int tableTop = height / 3 + dice.between(0, height / 8);
+    const int tableBottom = std::min(height - margin, tableTop + height / 4 + dice.between(0, height / 8));
+    for (int y = margin; y + 8 * xHeight < tableTop; y += dice.between(8, 11) * xHeight)
+        paintParagraph(canvas, dice, margin, y, width - 2 * margin, dice.between(2, 3), xHeight);
+    paintTable(canvas, dice, margin, tableTop, width - margin, tableBottom, xHeight);
+    for (int y = tableBottom + 3 * xHeight; y + 6 * xHeight < height; y += dice.between(8, 11) * xHeight)
+        paintParagraph(canvas, dice, margin, y, width - 2 * margin, dice.between(2, 3), xHeight);
+    // Seen through a camera: a little soft and noisy.
+    blur(canvas.image(), width, height, 0.8);
+    addNoise(canvas.image(), 3.0, seed);
+    return {width, height, quantize(canvas.image())};
 }
 
 }  // namespace kavtest
