@@ -135,6 +135,154 @@ void paintClutter(Canvas& canvas, std::uint32_t seed) {
     paintText(canvas, dice, 3);
 }
 
+// --- Busy scenes -----------------------------------------------------------------
+
+void fillDisc(Canvas& canvas, double cx, double cy, double radius, Colour c) {
+    const int r = static_cast<int>(std::ceil(radius));
+    for (int y = static_cast<int>(cy) - r; y <= static_cast<int>(cy) + r; ++y)
+        for (int x = static_cast<int>(cx) - r; x <= static_cast<int>(cx) + r; ++x)
+            if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= radius) canvas.put(x, y, c);
+}
+
+Colour greyish(int level, Colour tint) {
+    return {level * tint.r / 255, level * tint.g / 255, level * tint.b / 255};
+}
+
+// A grey frame laid on the canvas at (x0, y0) in a tint.
+void paintGrey(Canvas& canvas, const Frame& grey, int x0, int y0, Colour tint) {
+    for (int y = 0; y < grey.height; ++y)
+        for (int x = 0; x < grey.width; ++x) canvas.put(x0 + x, y0 + y, greyish(grey.at(x, y), tint));
+}
+
+void paintWoodGrain(Canvas& canvas, Dice& dice) {
+    const int w = canvas.photo().width;
+    const int h = canvas.photo().height;
+    const Colour wood{dice.between(120, 170), dice.between(80, 110), dice.between(40, 70)};
+    const double period = dice.between(6, 14);
+    const double wobble = dice.between(10, 40);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double grain = std::sin((y + wobble * std::sin(x / 97.0)) / period);
+            const int shade = static_cast<int>(18.0 * grain);
+            canvas.put(x, y, {wood.r + shade, wood.g + shade, wood.b + shade / 2});
+        }
+    }
+}
+
+// Rows of keys with light gaps: a strongly textured patch.
+void paintKeyboard(Canvas& canvas, Dice& dice) {
+    const int w = canvas.photo().width;
+    const int h = canvas.photo().height;
+    const int key = std::max(6, std::min(w, h) / 28);
+    const int x0 = dice.between(0, w / 2), y0 = dice.between(0, h / 2);
+    canvas.fill(x0, y0, x0 + 15 * key, y0 + 5 * key, {70, 70, 75});
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 14; ++col)
+            canvas.fill(x0 + col * key + key / 2 + 2, y0 + row * key + 2, x0 + (col + 1) * key + key / 2 - 1,
+                        y0 + (row + 1) * key - 1, {25, 25, 28});
+}
+
+void paintPapers(Canvas& canvas, Dice& dice, int count) {
+    const int w = canvas.photo().width;
+    const int h = canvas.photo().height;
+    for (int i = 0; i < count; ++i) {
+        const int pw = dice.between(w / 6, w / 3), ph = dice.between(h / 5, h / 2);
+        const int x = dice.between(-pw / 3, w - pw / 2), y = dice.between(-ph / 3, h - ph / 2);
+        paintGrey(canvas, officeScene(pw, ph, dice.next()), x, y, {255, 250, 235});
+    }
+}
+
+void paintDesk(Canvas& canvas, std::uint32_t seed) {
+    Dice dice(seed);
+    paintWoodGrain(canvas, dice);
+    paintPapers(canvas, dice, 3);
+    paintKeyboard(canvas, dice);
+    const int w = canvas.photo().width;
+    const int h = canvas.photo().height;
+    // A phone face down and a mug seen from above (rings round a dark centre).
+    const int px = dice.between(0, w - w / 8), py = dice.between(0, h - h / 4);
+    canvas.fill(px, py, px + w / 10, py + h / 5, {20, 20, 24});
+    const double mx = dice.between(w / 8, w - w / 8), my = dice.between(h / 8, h - h / 8);
+    const double radius = std::min(w, h) / 12.0;
+    fillDisc(canvas, mx, my, radius, {225, 225, 220});
+    fillDisc(canvas, mx, my, radius * 0.82, {90, 50, 30});
+    fillDisc(canvas, mx, my, radius * 0.55, {60, 30, 15});
+}
+
+// A printed page over most of the picture, the desk showing at one edge.
+void paintDocument(Canvas& canvas, std::uint32_t seed) {
+    Dice dice(seed);
+    paintWoodGrain(canvas, dice);
+    const int w = canvas.photo().width;
+    const int h = canvas.photo().height;
+    const int x0 = dice.between(0, w / 10), y0 = dice.between(0, h / 12);
+    paintGrey(canvas, officeScene(w - x0 - dice.between(w / 20, w / 6), h - y0, seed), x0, y0, {255, 252, 245});
+}
+
+void paintBarCode(Canvas& canvas, Dice& dice, int x0, int y0, int unit, int height) {
+    canvas.fill(x0 - 8 * unit, y0 - 4 * unit, x0 + 105 * unit, y0 + height + 4 * unit, {235, 235, 230});
+    for (int x = x0; x < x0 + 95 * unit;) {
+        const int bar = dice.between(1, 4) * unit, space = dice.between(1, 4) * unit;
+        canvas.fill(x, y0, x + bar, y0 + height, {20, 20, 20});
+        x += bar + space;
+    }
+}
+
+// A square matrix code: random modules with square finders in three corners
+// (rings round a dark core, like a bull's-eye) or an L-shaped border and a
+// clock track.
+void paintMatrixCode(Canvas& canvas, Dice& dice, int x0, int y0, int module, bool squareFinders) {
+    const int n = squareFinders ? 25 : 24;
+    canvas.fill(x0 - 3 * module, y0 - 3 * module, x0 + (n + 3) * module, y0 + (n + 3) * module, {235, 235, 230});
+    auto put = [&](int col, int row, bool dark) {
+        if (dark) canvas.fill(x0 + col * module, y0 + row * module, x0 + (col + 1) * module, y0 + (row + 1) * module,
+                              {20, 20, 20});
+    };
+    auto inFinder = [&](int col, int row) {
+        const bool left = col < 8, right = col >= n - 8, top = row < 8, bottom = row >= n - 8;
+        return (left && top) || (right && top) || (left && bottom);
+    };
+    for (int row = 0; row < n; ++row) {
+        for (int col = 0; col < n; ++col) {
+            if (squareFinders && inFinder(col, row)) {
+                const int fx = col < 8 ? 3 : n - 4, fy = row < 8 ? 3 : n - 4;
+                const int d = std::max(std::abs(col - fx), std::abs(row - fy));
+                put(col, row, d == 3 || d <= 1);
+            } else if (!squareFinders && (col == 0 || row == n - 1)) {
+                put(col, row, true);
+            } else if (!squareFinders && (row == 0 || col == n - 1)) {
+                put(col, row, (col + row) % 2 == 0);
+            } else {
+                put(col, row, (dice.next() & 1u) != 0);
+            }
+        }
+    }
+}
+
+void paintBarcodes(Canvas& canvas, std::uint32_t seed) {
+    Dice dice(seed);
+    paintGradient(canvas, dice);
+    const int w = canvas.photo().width;
+    const int h = canvas.photo().height;
+    const int unit = std::max(1, std::min(w, h) / 320);
+    for (int i = 0; i < 4; ++i)
+        paintBarCode(canvas, dice, dice.between(0, w - w / 4), dice.between(0, h - h / 6), unit,
+                     dice.between(h / 12, h / 6));
+    for (int i = 0; i < 6; ++i)
+        paintMatrixCode(canvas, dice, dice.between(0, w - w / 8), dice.between(0, h - h / 8),
+                        dice.between(2, 2 + 2 * unit), i % 2 == 0);
+    paintText(canvas, dice, 4);
+}
+
+void paintScene(Canvas& canvas, const PhotoOptions& o) {
+    switch (o.scene) {
+        case PhotoScene::Clutter: paintClutter(canvas, o.seed); break;
+        case PhotoScene::Document: paintDocument(canvas, o.seed); break;
+        case PhotoScene::Desk: paintDesk(canvas, o.seed); break;
+        case PhotoScene::Barcodes: paintBarcodes(canvas, o.seed); break;
+    }
+}
+
 // The symbol on a light label: the label is the rendered frame around the symbol,
 // whose background is the light level.
 void pasteSymbol(Canvas& canvas, const ZintSymbol& symbol, const PhotoOptions& o) {
@@ -156,6 +304,7 @@ void pasteSymbol(Canvas& canvas, const ZintSymbol& symbol, const PhotoOptions& o
     f.dark = 30.0;
     f.light = 225.0;
     f.seed = o.seed;
+    f.inverted = o.inverted;
     const Frame label = renderFrame(symbol, f);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
@@ -178,7 +327,7 @@ void addNoise(Canvas& canvas, double amplitude, std::uint32_t seed) {
 Photo renderPhoto(const ZintSymbol* symbol, const PhotoOptions& options) {
     Canvas canvas(options.width, options.height);
     if (options.clutter)
-        paintClutter(canvas, options.seed);
+        paintScene(canvas, options);
     else
         canvas.fill(0, 0, options.width, options.height, {150, 150, 150});
     if (symbol != nullptr && symbol->ok()) pasteSymbol(canvas, *symbol, options);
@@ -200,6 +349,13 @@ Photo uniformPhoto(int width, int height, std::uint8_t r, std::uint8_t g, std::u
     Canvas canvas(width, height);
     canvas.fill(0, 0, width, height, {r, g, b});
     return std::move(canvas.photo());
+}
+
+Photo photoOfFrame(const Frame& frame) {
+    Photo photo{frame.width, frame.height, {}};
+    photo.rgb.reserve(frame.pixels.size() * 3);
+    for (std::uint8_t p : frame.pixels) photo.rgb.insert(photo.rgb.end(), {p, p, p});
+    return photo;
 }
 
 void loadPhoto(const Photo& photo, AztecCore::Image::RGBBuf& image) {

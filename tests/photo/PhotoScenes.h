@@ -28,6 +28,14 @@ struct Photo {
     }
 };
 
+// What the scene behind the label shows.
+enum class PhotoScene {
+    Clutter,   // coloured boxes, bars, strokes and lines of dashes
+    Document,  // a printed page: paragraphs and a ruled table, on a desk's edge
+    Desk,      // wood grain, papers with text, a keyboard, a phone, a mug seen from above
+    Barcodes,  // other symbologies: bar codes, matrix codes with square finders
+};
+
 struct PhotoOptions {
     int width = 800;
     int height = 600;
@@ -41,6 +49,9 @@ struct PhotoOptions {
     // Coloured boxes, bars and lines of dashes behind the label.
     bool clutter = true;
     std::uint32_t seed = 1;
+    PhotoScene scene = PhotoScene::Clutter;
+    // A dark label with light modules, as a dark-mode screen shows the symbol.
+    bool inverted = false;
 };
 
 // The scene with the symbol on its label; without a symbol (null) only the scene.
@@ -51,6 +62,9 @@ Photo renderPhoto(const ZintSymbol* symbol, const PhotoOptions& options);
 ZintSymbol scrambledBeyond(ZintSymbol symbol, int keep, std::uint32_t seed);
 
 Photo uniformPhoto(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+// A grey frame as a colour photo (red = green = blue).
+Photo photoOfFrame(const Frame& frame);
 
 // Loads the photo into a colour image.
 void loadPhoto(const Photo& photo, AztecCore::Image::RGBBuf& image);
