@@ -1,4 +1,8 @@
-// Time of one recognize call on typical camera frames.
+// Time of one recognize call on the frames a camera sends: symbols, and the
+// far more common frames without one (uniform, noise, textured scenes).
+// Counters: "faults", the minor page faults per call; "peak_x_frame", the
+// peak of the heap bytes live during one call over the frame's size.
+#include <cstddef>
 #include <string>
 
 #include <sys/resource.h>
@@ -6,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "reader/KavBarcodeReader.h"
+#include "robustness/CountingAllocator.h"
 #include "support/FrameSynthesizer.h"
 #include "support/ZintSymbol.h"
 
@@ -42,6 +47,27 @@ Frame largeFullRangeFrame() {
     return kavtest::renderFrame(symbol, o);
 }
 
+Frame fullRange57Frame(int width, int height) {
+    kavtest::AztecOptions zint;
+    zint.size = 14;  // full-range, 10 layers: 57 modules
+    const kavtest::ZintSymbol symbol =
+        kavtest::encodeAztec(std::string("KAV full-range 57 ") + std::string(300, 'x'), zint);
+    return kavtest::renderFrame(symbol, options(width, height, 4.0));
+}
+
+// Square rings of a module's width, turned and blurred like a symbol, with no
+// mode message: everything up to the mode message looks right.
+Frame concentricSquaresFrame(int width, int height) {
+    return kavtest::renderFrame(kavtest::concentricSquares(12), options(width, height, 4.0));
+}
+
+Frame compactOverOffice(int width, int height) {
+    kavtest::AztecOptions zint;
+    zint.size = 2;
+    const kavtest::ZintSymbol symbol = kavtest::encodeAztec(std::string("KAV-0042-ticket"), zint);
+    return kavtest::renderFrameOver(symbol, options(width, height, 5.0), kavtest::officeScene(width, height, 5));
+}
+
 long minorPageFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -55,6 +81,10 @@ void recognizeFrame(benchmark::State& state, const Frame& frame, bool expectPayl
     const auto reader = KAVBarcodeReader::KavBarcodeReader::create();
     const bool read = !reader->recognize(frame.pixels, frame.width, frame.height).empty();
     if (read != expectPayload) state.SkipWithError(read ? "unexpected payload" : "symbol not read");
+    kavtest::CountingAllocator::resetPeak();
+    const std::size_t liveBefore = kavtest::CountingAllocator::liveBytes();
+    benchmark::DoNotOptimize(reader->recognize(frame.pixels, frame.width, frame.height));
+    const double peak = static_cast<double>(kavtest::CountingAllocator::peakBytes() - liveBefore);
     const long faultsBefore = minorPageFaults();
     for (auto _ : state) {
         std::string result = reader->recognize(frame.pixels, frame.width, frame.height);
@@ -63,6 +93,7 @@ void recognizeFrame(benchmark::State& state, const Frame& frame, bool expectPayl
     state.SetItemsProcessed(state.iterations());
     state.counters["faults"] = benchmark::Counter(static_cast<double>(minorPageFaults() - faultsBefore),
                                                   benchmark::Counter::kAvgIterations);
+    state.counters["peak_x_frame"] = peak / static_cast<double>(frame.pixels.size());
 }
 
 void BM_Vga_CompactSymbol(benchmark::State& state) {
@@ -76,6 +107,23 @@ void BM_Vga_Uniform(benchmark::State& state) {
 void BM_Vga_Noise(benchmark::State& state) {
     static const Frame frame = kavtest::noiseFrame(640, 480, 7);
     recognizeFrame(state, frame, false);
+}
+// Textured frames without a symbol: what the camera sends while the user aims.
+void BM_Vga_BlurredNoiseSigma3(benchmark::State& state) {
+    static const Frame frame = kavtest::blurredNoiseFrame(640, 480, 3.0, 7);
+    recognizeFrame(state, frame, false);
+}
+void BM_Vga_ConcentricSquaresNoModeMessage(benchmark::State& state) {
+    static const Frame frame = concentricSquaresFrame(640, 480);
+    recognizeFrame(state, frame, false);
+}
+void BM_Vga_OfficeTextAndTable(benchmark::State& state) {
+    static const Frame frame = kavtest::officeScene(640, 480, 3);
+    recognizeFrame(state, frame, false);
+}
+void BM_Vga_CompactSymbolOverOffice(benchmark::State& state) {
+    static const Frame frame = compactOverOffice(640, 480);
+    recognizeFrame(state, frame, true);
 }
 void BM_Hd_CompactSymbol(benchmark::State& state) {
     static const Frame frame = compactFrame(1280, 720);
@@ -94,6 +142,23 @@ void BM_Hd_Noise(benchmark::State& state) {
     recognizeFrame(state, frame, false);
 }
 
+void BM_Hd_BlurredNoiseSigma3(benchmark::State& state) {
+    static const Frame frame = kavtest::blurredNoiseFrame(1280, 720, 3.0, 9);
+    recognizeFrame(state, frame, false);
+}
+void BM_FullHd_FullRange57(benchmark::State& state) {
+    static const Frame frame = fullRange57Frame(1920, 1080);
+    recognizeFrame(state, frame, true);
+}
+void BM_FullHd_BlurredNoiseSigma3(benchmark::State& state) {
+    static const Frame frame = kavtest::blurredNoiseFrame(1920, 1080, 3.0, 11);
+    recognizeFrame(state, frame, false);
+}
+void BM_FullHd_OfficeTextAndTable(benchmark::State& state) {
+    static const Frame frame = kavtest::officeScene(1920, 1080, 4);
+    recognizeFrame(state, frame, false);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Vga_CompactSymbol)->Unit(benchmark::kMicrosecond);
@@ -103,3 +168,11 @@ BENCHMARK(BM_Hd_CompactSymbol)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Hd_FullRange151)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Hd_Uniform)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Hd_Noise)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Vga_BlurredNoiseSigma3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Vga_ConcentricSquaresNoModeMessage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Vga_OfficeTextAndTable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Vga_CompactSymbolOverOffice)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Hd_BlurredNoiseSigma3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullHd_FullRange57)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullHd_BlurredNoiseSigma3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullHd_OfficeTextAndTable)->Unit(benchmark::kMicrosecond);
