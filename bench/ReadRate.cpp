@@ -513,6 +513,22 @@ struct Result {
     int checkCounted = 0;
 };
 
+void tally(Result& result, const Trial& t, const Outcome& o) {
+    result.milliseconds += o.milliseconds;
+    ++result.frames;
+    if (o.stage != 2) return;
+    if (o.payload != t.sample->payload) {
+        ++result.wrong;
+        return;
+    }
+    ++result.read;
+    const int used = corrections(o.status), available = checkWords(t.sample->symbol);
+    if (used >= 0 && available > 0) {
+        result.checkShare += static_cast<double>(used) / available;
+        ++result.checkCounted;
+    }
+}
+
 void dumpTrial(const Trial& t, const std::string& path) {
     if (t.path == Path::Camera) {
         kavtest::writePgm(path + ".pgm", t.frame);
@@ -530,28 +546,25 @@ std::string fileName(const std::string& axis, const std::string& step) {
     return name;
 }
 
-// Frames are rendered in parallel (rendering dominates), then read one after
-// the other so that the times are those of one core.
-Result runStep(const Axis& axis, const Step& step, int frames, const std::string& dumpDir) {
+// Frames are rendered a batch at a time in parallel (rendering dominates),
+// then read one after the other while nothing else runs, so that the times
+// are those of one core.
+constexpr int kRenderBatch = 8;
+
+std::vector<Trial> renderBatch(const Step& step, int first, int last) {
     std::vector<std::future<Trial>> pending;
-    for (int i = 0; i < frames; ++i) pending.push_back(std::async(std::launch::async, step.make, i));
+    for (int i = first; i < last; ++i) pending.push_back(std::async(std::launch::async, step.make, i));
+    std::vector<Trial> trials;
+    for (auto& p : pending) trials.push_back(p.get());
+    return trials;
+}
+
+Result runStep(const Axis& axis, const Step& step, int frames, const std::string& dumpDir) {
     Result result;
-    for (int i = 0; i < frames; ++i) {
-        const Trial t = pending[static_cast<std::size_t>(i)].get();
-        if (i == 0 && !dumpDir.empty()) dumpTrial(t, dumpDir + "/" + fileName(axis.key, step.label));
-        const Outcome o = readTrial(t);
-        result.milliseconds += o.milliseconds;
-        ++result.frames;
-        if (o.stage != 2) continue;
-        if (o.payload != t.sample->payload) {
-            ++result.wrong;
-            continue;
-        }
-        ++result.read;
-        const int used = corrections(o.status), available = checkWords(t.sample->symbol);
-        if (used >= 0 && available > 0) {
-            result.checkShare += static_cast<double>(used) / available;
-            ++result.checkCounted;
+    for (int first = 0; first < frames; first += kRenderBatch) {
+        for (const Trial& t : renderBatch(step, first, std::min(frames, first + kRenderBatch))) {
+            if (result.frames == 0 && !dumpDir.empty()) dumpTrial(t, dumpDir + "/" + fileName(axis.key, step.label));
+            tally(result, t, readTrial(t));
         }
     }
     return result;
