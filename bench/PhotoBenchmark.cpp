@@ -63,8 +63,9 @@ void readPhoto(benchmark::State& state, const Scene& scene) {
     std::string status;
     int stage = 0;
     for (auto _ : state) {
+        // Kept for the label, which also keeps the call; DoNotOptimize on the
+        // int itself left it 0 in sanitizer builds.
         stage = processor.readAztecPhoto(&image, status);
-        benchmark::DoNotOptimize(stage);
     }
     state.SetLabel("stage " + std::to_string(stage) + ": " + status);
 }
