@@ -423,6 +423,7 @@ public:
         Mode current{AztecDecoder::tabU.data(), 5};
         Mode saved = current;
         while (remains(current.width)) {
+            const Mode readFrom = current;
             const std::int32_t value = current.table[read(current.width)];
             current = saved;  // ends a one-code shift
             if (value >= 0) {
@@ -437,7 +438,12 @@ public:
                 case kLatchDigit: current = saved = {AztecDecoder::tabD.data(), 4}; break;
                 case kShiftUpper: saved = current; current = {AztecDecoder::tabU.data(), 5}; break;
                 case kShiftPunct: saved = current; current = {AztecDecoder::tabP.data(), 5}; break;
-                case kBinaryShift: copyBinaryBytes(out); break;
+                case kBinaryShift:
+                    // The bytes end in the table that announced them, also when
+                    // that was a one-code shift (U/S B/S from digits goes on in upper).
+                    current = saved = readFrom;
+                    copyBinaryBytes(out);
+                    break;
                 case kCrLf: emit(out, 13); emit(out, 10); break;
                 case kFullStopSpace: emit(out, 46); emit(out, 32); break;
                 case kCommaSpace: emit(out, 44); emit(out, 32); break;
