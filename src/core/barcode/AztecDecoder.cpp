@@ -368,13 +368,14 @@ std::unique_ptr<BitCyclicArray> AztecDecoder::correctAztecData(BitCyclicArray* r
     if (b > 16 || c < 0 || static_cast<long long>(c) * b > raw->length()) return nullptr;
     std::vector<int> words = bits2Ints(raw, barcode->S_b(), c, b);
     if (static_cast<int>(words.size()) < d) return nullptr;
-    ReedSolomonDecoder decoder(dataField(b));
-    const int corrected = decoder.decode(words, c - d);
+    const int checkWords = c - d;
+    // Without check words nothing can be corrected (the decoder would count the
+    // whole block as corrected).
+    const int corrected = checkWords > 0 ? ReedSolomonDecoder(dataField(b)).decode(words, checkWords) : 0;
     // With an odd number of check words the decoder can repair one codeword more
     // than half their count, where two codewords may lie equally close to the
     // block: what it reaches then need not be what was written, and a wrong
     // payload is worse than none.
-    const int checkWords = c - d;
     if (checkWords > 0 && std::int64_t{2} * corrected > checkWords)
         throw Aztec::ReedSolomon::ReedSolomonException("More corrections than the check words vouch for");
     errors = corrected;
@@ -386,20 +387,25 @@ std::unique_ptr<std::vector<std::uint8_t>> AztecDecoder::readModules(BarCode* ba
     if (!isLayerTableRecord(*barcode) || !coversSymbol(*grid, barcode->SS())) return nullptr;
     std::unique_ptr<BitCyclicArray> raw = readDataLayers(DataArea(*grid, *barcode), *barcode);
     if (!raw) return nullptr;
+    // The count of a successful correction is kept even when the unstuffing
+    // after it fails.
+    constexpr int kNotCorrected = -1;
+    int corrections = kNotCorrected;
+    std::unique_ptr<std::vector<std::uint8_t>> payload;
     try {
         int dataBits = 0;
-        std::unique_ptr<BitCyclicArray> corrected = correctAztecData(raw.get(), barcode, bugCounter, dataBits);
-        if (!corrected) return nullptr;
-        return translateFromBinaryStream(corrected.get(), dataBits);
+        std::unique_ptr<BitCyclicArray> corrected = correctAztecData(raw.get(), barcode, corrections, dataBits);
+        if (corrected) payload = translateFromBinaryStream(corrected.get(), dataBits);
     } catch (const Aztec::ReedSolomon::ReedSolomonException&) {
-        return nullptr;
     } catch (const Aztec::ReedSolomon::IllegalSymbolException&) {
-        return nullptr;
     } catch (const Aztec::ReedSolomon::IllegalArgumentException&) {
-        return nullptr;
     } catch (const Aztec::ReedSolomon::ArithmeticException&) {
-        return nullptr;
     }
+    if (corrections != kNotCorrected) {
+        bugCounter = corrections;
+        barcode->correctedCodewords = corrections;
+    }
+    return payload;
 }
 
 // ------------------------------------------------------- character decoding
