@@ -150,6 +150,27 @@ void extractFullRangeMessage(const BitCyclicArray& ring, int s, bool mirrored, B
         }
 }
 
+// A repair of more words than half the check words can reach a message other
+// than the one written (compact: three of five).
+bool withinCheckWords(int corrections, bool compact) { return 2 * corrections <= (compact ? 5 : 6); }
+
+struct ReadCount {
+    int dataCodewords;
+    bool readerInit;
+};
+
+// A reader-initialisation symbol sets the top bit of the count field. In the
+// sizes whose codewords all can be counted without that bit (compact with one
+// layer, full-range up to 24 layers), a count with it would never fit, so the
+// bit is the flag; in the larger ones it counts. A message repaired beyond
+// what its check words vouch for is not taken for a flagged one: misread rings
+// are often repaired into a count that does not fit, and would then pass.
+ReadCount readDataCodewordCount(int field, int fieldBits, int codewords, bool trusted) {
+    const int flag = 1 << (fieldBits - 1);
+    if (trusted && (field & flag) != 0 && codewords <= flag) return {(field & ~flag) + 1, true};
+    return {field + 1, false};
+}
+
 }  // namespace
 
 bool AztecDecoder::processBullsEyeData(BarCode* barcode, BitCyclicArray* ring, bool skipOrientation) {
@@ -175,32 +196,43 @@ bool AztecDecoder::processBullsEyeData(BarCode* barcode, BitCyclicArray* ring, b
         extractCompactMessage(*ring, s, mirrored, message);
     else
         extractFullRangeMessage(*ring, s, mirrored, message);
+    int corrections = 0;
     try {
-        correctAztecMode(&message, compact);
+        corrections = correctModeMessage(&message, compact);
     } catch (const std::exception&) {
         return false;
     }
     int position = 0;
     const int layers = extractInt(&message, position, compact ? 2 : 5) + 1;
-    const int dataCodewords = extractInt(&message, position, compact ? 6 : 11) + 1;
+    const int countBits = compact ? 6 : 11;
+    const int countField = extractInt(&message, position, countBits);
     barcode->setL(layers);
-    barcode->dataCodewords = dataCodewords;
+    const ReadCount count =
+        readDataCodewordCount(countField, countBits, barcode->C_w(), withinCheckWords(corrections, compact));
+    barcode->dataCodewords = count.dataCodewords;
+    barcode->readerInit = count.readerInit;
+    barcode->rune = false;
+    barcode->runeValue = 0;
     return true;
 }
 
-void AztecDecoder::correctAztecMode(BitCyclicArray* bits, bool compact) {
-    if (bits == nullptr || bits->length() == 0) return;
+void AztecDecoder::correctAztecMode(BitCyclicArray* bits, bool compact) { correctModeMessage(bits, compact); }
+
+int AztecDecoder::correctModeMessage(BitCyclicArray* bits, bool compact) {
+    if (bits == nullptr || bits->length() == 0) return 0;
     const int wordCount = compact ? 7 : 10;
     std::vector<int> words = bits2Ints(bits, 0, wordCount, 4);
     ReedSolomonDecoder decoder(&GenericGF::AztecParam);
+    int corrections = 0;
     try {
-        decoder.decode(words, compact ? 5 : 6);
+        corrections = decoder.decode(words, compact ? 5 : 6);
     } catch (const Aztec::ReedSolomon::ReedSolomonException&) {
         throw;
     } catch (const std::exception&) {
         throw std::exception();
     }
     ints2Bits(words, wordCount, 4, bits);
+    return corrections;
 }
 
 // -------------------------------------------------------------- data layers

@@ -71,6 +71,10 @@ public:
 
     // Codewords corrected by the latest successful data correction on this thread.
     static inline thread_local std::int32_t bugCounter = 0;
+
+private:
+    // correctAztecMode that also tells how many words it corrected.
+    static int correctModeMessage(Common::BitCyclicArray* bits, bool compact);
 };
 
 }  // namespace Barcode
