@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/barcode/BarCode.h"
+#include "core/barcode/SymbolContent.h"
 #include "core/common/BitCyclicArray.h"
 
 namespace AztecCore {
@@ -59,6 +60,11 @@ public:
     // invalid FLG(7).
     static std::unique_ptr<std::vector<std::uint8_t>> translateFromBinaryStream(const Common::BitCyclicArray* stream,
                                                                                int end);
+    // The same, also reading what the message says beyond its bytes into
+    // content: its ECIs, GS1 marking and structured-append header (which is
+    // not part of the bytes). content is emptied first, and left empty on failure.
+    static std::unique_ptr<std::vector<std::uint8_t>> translateFromBinaryStream(const Common::BitCyclicArray* stream,
+                                                                               int end, SymbolContent& content);
 
     // Character tables: a value >= 0 is an output byte, a negative one a
     // control code (minus the ASCII code of a letter: capital = latch,
