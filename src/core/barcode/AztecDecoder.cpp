@@ -216,6 +216,58 @@ bool AztecDecoder::processBullsEyeData(BarCode* barcode, BitCyclicArray* ring, b
     return true;
 }
 
+namespace {
+
+constexpr int kRuneValueBits = 8;
+constexpr int kRuneDigits = 3;
+
+// A rune's message is a compact mode message of its value whose every other
+// bit, from the first on, is inverted.
+void invertRuneBits(BitCyclicArray& message) {
+    for (int i = 0; i < message.length(); i += 2) message.set(i, !message.get(i));
+}
+
+}  // namespace
+
+bool AztecDecoder::processRuneRing(BarCode* barcode, BitCyclicArray* ring) {
+    if (barcode == nullptr || ring == nullptr || barcode->subtype != Compact || ring->length() != 40) return false;
+    const Orientation* orientation = findOrientation(*ring, ring->length() / 4);
+    if (orientation == nullptr) return false;
+    const int r = static_cast<int>(orientation->rotation);
+    const int s = 2 + 10 * (orientation->mirrored ? (4 - r) % 4 : r);
+    BitCyclicArray message(28);
+    extractCompactMessage(*ring, s, orientation->mirrored, message);
+    invertRuneBits(message);
+    // A rune has no data layers to confirm it, so only an exact message is one.
+    try {
+        if (correctModeMessage(&message, true) != 0) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    int position = 0;
+    const int value = extractInt(&message, position, kRuneValueBits);
+    barcode->rotation = orientation->rotation;
+    barcode->mirrored = orientation->mirrored;
+    barcode->setL(0);
+    barcode->dataCodewords = 0;
+    barcode->readerInit = false;
+    barcode->rune = true;
+    barcode->runeValue = value;
+    barcode->correctedCodewords = 0;
+    barcode->content = SymbolContent{};
+    barcode->content.symbologyIdentifier = "]zC";
+    return true;
+}
+
+std::unique_ptr<std::vector<std::uint8_t>> AztecDecoder::runePayload(const BarCode* barcode) {
+    if (barcode == nullptr || !barcode->rune || barcode->runeValue < 0 || barcode->runeValue > 255) return nullptr;
+    auto digits = std::make_unique<std::vector<std::uint8_t>>(kRuneDigits);
+    int value = barcode->runeValue;
+    for (int i = kRuneDigits - 1; i >= 0; --i, value /= 10)
+        (*digits)[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>('0' + value % 10);
+    return digits;
+}
+
 void AztecDecoder::correctAztecMode(BitCyclicArray* bits, bool compact) { correctModeMessage(bits, compact); }
 
 int AztecDecoder::correctModeMessage(BitCyclicArray* bits, bool compact) {
@@ -415,6 +467,7 @@ std::unique_ptr<BitCyclicArray> AztecDecoder::correctAztecData(BitCyclicArray* r
 }
 
 std::unique_ptr<std::vector<std::uint8_t>> AztecDecoder::readModules(BarCode* barcode, const ModuleGrid* grid) {
+    if (barcode != nullptr && barcode->rune) return runePayload(barcode);
     if (barcode == nullptr || grid == nullptr) return nullptr;
     if (!isLayerTableRecord(*barcode) || !coversSymbol(*grid, barcode->SS())) return nullptr;
     std::unique_ptr<BitCyclicArray> raw = readDataLayers(DataArea(*grid, *barcode), *barcode);

@@ -29,6 +29,13 @@ public:
     // not an acceptable mode message. skipOrientation assumes an upright,
     // unmirrored ring.
     static bool processBullsEyeData(BarCode* barcode, Common::BitCyclicArray* ring, bool skipOrientation);
+    // Reads a compact ring as a rune: a core of 11 × 11 modules whose ring holds
+    // a value of 0 … 255 and nothing follows. Taken only when the ring needs no
+    // correction; fills the record's orientation and rune fields, with no layers.
+    static bool processRuneRing(BarCode* barcode, Common::BitCyclicArray* ring);
+    // A rune's payload: its value as three decimal digits ("007"); null for a
+    // record that is no rune.
+    static std::unique_ptr<std::vector<std::uint8_t>> runePayload(const BarCode* barcode);
     // Corrects a 28-bit (compact) or 40-bit (full-range) mode message in place;
     // throws the Reed–Solomon exceptions when it cannot.
     static void correctAztecMode(Common::BitCyclicArray* bits, bool compact);
@@ -42,7 +49,9 @@ public:
 
     // The payload of the symbol that the record describes, read from its
     // module grid; null when the grid does not fit the record or cannot be
-    // decoded. Stores the number of corrected codewords in bugCounter.
+    // decoded. Stores the number of corrected codewords in bugCounter and in the
+    // record, and what the message says in its content. A rune record gives its
+    // payload without a grid.
     static std::unique_ptr<std::vector<std::uint8_t>> readModules(BarCode* barcode, const ModuleGrid* grid);
     // Corrects the raw codeword stream and removes the stuffed bits; the result
     // holds dataCodewords·B bits, of which the last (as many as were removed)
