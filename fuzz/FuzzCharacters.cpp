@@ -54,10 +54,16 @@ bool consistent(const SymbolContent& content, std::size_t payloadSize) {
 // Length of the UTF-8 sequence that a lead byte starts and the value bits it
 // holds; 0 for a byte that starts none.
 std::size_t sequenceLength(unsigned char lead, std::uint32_t& bits) {
-    if (lead < 0x80) return bits = lead, 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return bits = lead & 0x1Fu, 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return bits = lead & 0x0Fu, 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return bits = lead & 0x07u, 4;
+    struct Form {
+        unsigned char first, last, valueMask;
+        std::size_t length;
+    };
+    static const Form forms[] = {{0x00, 0x7F, 0x7F, 1}, {0xC2, 0xDF, 0x1F, 2}, {0xE0, 0xEF, 0x0F, 3}, {0xF0, 0xF4, 0x07, 4}};
+    for (const Form& form : forms)
+        if (lead >= form.first && lead <= form.last) {
+            bits = lead & form.valueMask;
+            return form.length;
+        }
     return 0;
 }
 

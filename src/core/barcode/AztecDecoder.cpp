@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "reedsolomon/ArithmeticException.h"
 #include "reedsolomon/GenericGF.h"

@@ -63,7 +63,8 @@ public:
     // The same, also reporting the number of bits of the stream that carry data.
     static std::unique_ptr<Common::BitCyclicArray> correctAztecData(Common::BitCyclicArray* raw, BarCode* barcode,
                                                                     int& errors, int& dataBits);
-    // Payload bytes of a data bit stream that ends at its length.
+    // Payload bytes of a data bit stream that ends at its length (a
+    // structured-append header is not part of them).
     static std::unique_ptr<std::vector<std::uint8_t>> translateFromBinaryStream(const Common::BitCyclicArray* stream);
     // Payload bytes of the first end bits of a data bit stream; null for an
     // invalid FLG(7).
