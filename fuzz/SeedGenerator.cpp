@@ -84,8 +84,30 @@ std::vector<ZintSymbol> symbols() {
     return out;
 }
 
+// Symbols whose mode ring carries more than a plain count: reader
+// initialisation (compact and full-range) and runes.
+std::vector<ZintSymbol> ringSymbols() {
+    std::vector<ZintSymbol> out;
+    for (int size : {1, 5, 9, 26}) {
+        ZintSymbol symbol = kavtest::encodeAztec(std::vector<std::uint8_t>{'I', 'N', 'I', 'T'}, {size, 0, DATA_MODE, 0},
+                                                 kavtest::readerInitialisation());
+        if (symbol.ok()) out.push_back(symbol);
+    }
+    for (int value : {0, 1, 127, 128, 255, 42}) {
+        ZintSymbol rune = kavtest::encodeAztecRune(value);
+        if (rune.ok()) out.push_back(rune);
+    }
+    return out;
+}
+
 std::string tagOf(const ZintSymbol& symbol) {
-    return std::string(symbol.compact ? "C" : "F") + std::to_string(symbol.layers);
+    if (symbol.rune) {
+        // Runes share their size; their modules tell them apart.
+        unsigned hash = 0;
+        for (bool dark : symbol.modules) hash = hash * 31 + (dark ? 1 : 0);
+        return "R" + std::to_string(hash % 100000);
+    }
+    return std::string(symbol.compact ? "C" : "F") + std::to_string(symbol.layers) + (symbol.readerInit ? "i" : "");
 }
 
 void writeFrames(const std::string& dir, const std::vector<ZintSymbol>& all) {
@@ -162,6 +184,25 @@ public:
     void text(const std::string& s) {
         for (unsigned char ch : s) character(ch);
     }
+    // The start of a structured-append message: M/L U/L, the ID between
+    // spaces, position and count letters.
+    void appendHeader(const std::string& id, int position, int count) {
+        bits_.put(29, 5);
+        bits_.put(29, 5);
+        if (!id.empty()) text(" " + id + " ");
+        text(std::string(1, static_cast<char>('A' + position - 1)) + static_cast<char>('A' + count - 1));
+    }
+    // Digits, then bytes through U/S B/S, then upper case in 5-bit codes.
+    void upperShiftBinary(const std::string& digits, const std::string& bytes, const std::string& upper) {
+        text(digits);
+        if (mode_ != Digit) code(30), mode_ = Digit;
+        code(15);          // U/S
+        bits_.put(31, 5);  // B/S, read from the upper table
+        bits_.put(static_cast<int>(bytes.size()), 5);
+        for (unsigned char ch : bytes) bits_.put(ch, 8);
+        mode_ = Upper;
+        text(upper);
+    }
     // FLG(n) followed by n ECI digits (n = 0: FNC1).
     void flag(int n, int eci) {
         toUpper();
@@ -226,6 +267,28 @@ void writeStreams(const std::string& dir) {
     eci.flag(2, 26);
     eci.text("Grüße");
     writeSeed(dir, "eci", eci.seed());
+    CharacterStream ecis;
+    ecis.text("AB");
+    ecis.flag(1, 7);
+    ecis.text("\xB6\xD8");
+    ecis.flag(3, 899);
+    ecis.text(std::string("\x00\xFF", 2));
+    ecis.flag(2, 25);
+    ecis.text(std::string("\x00z\xD8\x3D\xDE\x00", 6));
+    writeSeed(dir, "ecis", ecis.seed());
+    CharacterStream append;
+    append.appendHeader("ID42", 2, 5);
+    append.flag(1, 4);
+    append.text("Part two");
+    writeSeed(dir, "structured_append", append.seed());
+    CharacterStream appendGs1;
+    appendGs1.appendHeader("", 1, 26);
+    appendGs1.flag(0, 0);
+    appendGs1.text("0104912345123459");
+    writeSeed(dir, "structured_append_gs1", appendGs1.seed());
+    CharacterStream shifted;
+    shifted.upperShiftBinary("12345", "\xE9\x00", "ABC");
+    writeSeed(dir, "upper_shift_binary", shifted.seed());
 }
 
 void writePhotos(const std::string& dir, const std::vector<ZintSymbol>& all) {
@@ -262,6 +325,7 @@ int main(int argc, char** argv) {
     writeFrames(out + "/recognize", all);
     writeGrids(out + "/data_layers", all);
     writeRings(out + "/mode_message", all);
+    writeRings(out + "/mode_message", ringSymbols());
     writeStreams(out + "/characters");
     writePhotos(out + "/photo", all);
     std::printf("seeds for %zu symbols written to %s\n", all.size(), out.c_str());

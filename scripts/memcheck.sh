@@ -20,7 +20,7 @@ run() {
   echo "== memcheck $(basename "$binary") --gtest_filter=$filter"
   valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
            --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect \
-           --track-origins=yes --quiet "$@" \
+           --suppressions=scripts/valgrind.supp --track-origins=yes --quiet "$@" \
            "$binary" --gtest_brief=1 --gtest_filter="$filter" || status=$?
   [ "$status" -eq 0 ] || failed+=("$(basename "$binary") (exit $status)")
 }

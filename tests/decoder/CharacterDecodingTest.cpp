@@ -99,6 +99,25 @@ TEST(CharacterDecoding, BinaryShift) {
     EXPECT_EQ(decode(Stream().u(kBinaryShift).u(5).code(7, 8).code(9, 8)), (Bytes{7, 9}));
 }
 
+// A binary shift reached through the upper shift of the digit table hands
+// back to the upper table, not to digits: the codes after the bytes are 5 bits.
+TEST(CharacterDecoding, BinaryShiftAfterUpperShiftGoesOnInUpper) {
+    constexpr int kUpperShiftFromDigits = 15;
+    const Stream stream = Stream()
+                              .u(kDigitLatch)
+                              .d(3)
+                              .d(4)
+                              .d(kUpperShiftFromDigits)
+                              .u(kBinaryShift)
+                              .u(2)
+                              .code(0xE9, 8)
+                              .code(0x00, 8)
+                              .u(2)
+                              .u(3)
+                              .u(27);
+    EXPECT_EQ(decode(stream), (Bytes{49, 50, 0xE9, 0x00, 65, 66, 90}));
+}
+
 TEST(CharacterDecoding, LongTwoBytePunctuationRun) {
     Stream stream;
     stream.u(kMixedLatch).u(kPunctLatchFromMixed);

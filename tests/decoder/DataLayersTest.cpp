@@ -213,10 +213,12 @@ TEST(DataLayers, CorrectsUpToHalfTheCheckCodewords) {
                          describe(orientation));
             ZintSymbol symbol = subject.symbol;
             corruptCodewords(symbol, distinctCodewords(correctable, subject.codewords, random));
-            const std::unique_ptr<Bytes> read = readSymbol(symbol, orientation);
+            BarCode record;
+            const std::unique_ptr<Bytes> read = readSymbol(symbol, orientation, &record);
             ASSERT_NE(read, nullptr);
             EXPECT_EQ(*read, subject.payload);
             EXPECT_EQ(AztecDecoder::bugCounter, correctable);
+            EXPECT_EQ(record.correctedCodewords, correctable);
         }
     }
 }
@@ -373,6 +375,15 @@ TEST(StuffedBits, AreRemovedFromWordsOfEqualLeadingBits) {
         EXPECT_EQ(out->get(static_cast<int>(i)), expectedStart[i] == '1') << i;
     EXPECT_FALSE(out->get(100));
     EXPECT_FALSE(out->get(101));
+}
+
+// With no check words nothing can be corrected; the count is 0, not the
+// block's 17 codewords.
+TEST(StuffedBits, BlockWithoutCheckWordsCountsNoCorrection) {
+    UncheckedBlock block({0x01, 0x3E, 0x02});
+    int errors = -1;
+    ASSERT_NE(AztecDecoder::correctAztecData(&block.raw, &block.record, errors), nullptr);
+    EXPECT_EQ(errors, 0);
 }
 
 TEST(StuffedBits, WordOfEqualBitsIsAnIllegalSymbol) {

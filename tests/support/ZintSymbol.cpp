@@ -1,5 +1,6 @@
 #include "support/ZintSymbol.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace kavtest {
@@ -30,16 +31,66 @@ int readBits(const std::vector<bool>& bits, std::size_t from, std::size_t count)
     return value;
 }
 
+// zint marks a reader-initialisation symbol by the top bit of the data
+// codeword count, which its symbols then never need as a count.
 void readModeMessage(ZintSymbol& symbol) {
     const std::vector<bool> bits = modeMessageBits(symbol);
     if (bits.empty()) return;
-    if (symbol.compact) {
-        symbol.layers = readBits(bits, 0, 2) + 1;
-        symbol.dataCodewords = readBits(bits, 2, 6) + 1;
-    } else {
-        symbol.layers = readBits(bits, 0, 5) + 1;
-        symbol.dataCodewords = readBits(bits, 5, 11) + 1;
+    const std::size_t layerBits = symbol.compact ? 2 : 5;
+    const std::size_t countBits = symbol.compact ? 6 : 11;
+    symbol.layers = readBits(bits, 0, layerBits) + 1;
+    const std::size_t countFrom = layerBits + (symbol.readerInit ? 1 : 0);
+    symbol.dataCodewords = readBits(bits, countFrom, layerBits + countBits - countFrom) + 1;
+}
+
+using SymbolPointer = std::unique_ptr<zint_symbol, ZintDeleter>;
+
+// The module matrix of an encoded symbol; false when zint made none.
+bool takeModules(const zint_symbol& symbol, ZintSymbol& result) {
+    if (symbol.rows != symbol.width || symbol.rows <= 0) return false;
+    result.size = symbol.rows;
+    result.modules.resize(static_cast<std::size_t>(result.size) * static_cast<std::size_t>(result.size));
+    for (int y = 0; y < result.size; ++y)
+        for (int x = 0; x < result.size; ++x)
+            result.modules[static_cast<std::size_t>(y) * static_cast<std::size_t>(result.size) +
+                           static_cast<std::size_t>(x)] = zintModule(symbol, y, x);
+    return true;
+}
+
+ZintSymbol encode(int symbology, const std::vector<std::uint8_t>& payload, const AztecOptions& options,
+                  const AztecFeatures& features) {
+    ZintSymbol result;
+    SymbolPointer symbol(ZBarcode_Create());
+    if (!symbol) {
+        result.error = ZINT_ERROR_MEMORY;
+        result.errorText = "ZBarcode_Create failed";
+        return result;
     }
+    symbol->symbology = symbology;
+    symbol->option_1 = options.eccLevel;
+    symbol->option_2 = options.size;
+    symbol->input_mode = options.inputMode;
+    symbol->eci = options.eci;
+    if (features.readerInit) symbol->output_options |= READER_INIT;
+    if (features.appendCount > 0) {
+        symbol->structapp.index = features.appendPosition;
+        symbol->structapp.count = features.appendCount;
+        const std::size_t idLength = std::min(features.appendId.size(), sizeof symbol->structapp.id - 1);
+        std::copy_n(features.appendId.begin(), idLength, symbol->structapp.id);
+        symbol->structapp.id[idLength] = '\0';
+    }
+    result.error = ZBarcode_Encode(symbol.get(), payload.data(), static_cast<int>(payload.size()));
+    result.errorText = symbol->errtxt;
+    if (result.error >= ZINT_ERROR || !takeModules(*symbol, result)) {
+        if (result.error < ZINT_ERROR) result.error = ZINT_ERROR_ENCODING_PROBLEM;
+        result.size = 0;
+        result.modules.clear();
+        return result;
+    }
+    // The top-left corner of a compact ring is a dark orientation mark; in a
+    // full-range symbol that module belongs to the bull's-eye's light ring.
+    result.compact = result.darkAtCentre(-5, -5);
+    return result;
 }
 
 }  // namespace
@@ -63,34 +114,36 @@ std::vector<bool> modeMessageBits(const ZintSymbol& symbol) {
 }
 
 ZintSymbol encodeAztec(const std::vector<std::uint8_t>& payload, const AztecOptions& options) {
-    ZintSymbol result;
-    std::unique_ptr<zint_symbol, ZintDeleter> symbol(ZBarcode_Create());
-    if (!symbol) {
-        result.error = ZINT_ERROR_MEMORY;
-        result.errorText = "ZBarcode_Create failed";
-        return result;
-    }
-    symbol->symbology = BARCODE_AZTEC;
-    symbol->option_1 = options.eccLevel;
-    symbol->option_2 = options.size;
-    symbol->input_mode = options.inputMode;
-    symbol->eci = options.eci;
-    result.error = ZBarcode_Encode(symbol.get(), payload.data(), static_cast<int>(payload.size()));
-    result.errorText = symbol->errtxt;
-    if (result.error >= ZINT_ERROR || symbol->rows != symbol->width || symbol->rows <= 0) {
-        if (result.error < ZINT_ERROR) result.error = ZINT_ERROR_ENCODING_PROBLEM;
-        return result;
-    }
-    result.size = symbol->rows;
-    result.modules.resize(static_cast<std::size_t>(result.size) * static_cast<std::size_t>(result.size));
-    for (int y = 0; y < result.size; ++y)
-        for (int x = 0; x < result.size; ++x)
-            result.modules[static_cast<std::size_t>(y) * static_cast<std::size_t>(result.size) +
-                           static_cast<std::size_t>(x)] = zintModule(*symbol, y, x);
-    // The top-left corner of a compact ring is a dark orientation mark; in a
-    // full-range symbol that module belongs to the bull's-eye's light ring.
-    result.compact = result.darkAtCentre(-5, -5);
+    return encodeAztec(payload, options, {});
+}
+
+ZintSymbol encodeAztec(const std::vector<std::uint8_t>& payload, const AztecOptions& options,
+                       const AztecFeatures& features) {
+    ZintSymbol result = encode(BARCODE_AZTEC, payload, options, features);
+    if (!result.ok()) return result;
+    result.readerInit = features.readerInit;
     readModeMessage(result);
+    return result;
+}
+
+AztecFeatures readerInitialisation() {
+    AztecFeatures features;
+    features.readerInit = true;
+    return features;
+}
+
+AztecFeatures structuredAppend(int position, int count, const std::string& id) {
+    AztecFeatures features;
+    features.appendPosition = position;
+    features.appendCount = count;
+    features.appendId = id;
+    return features;
+}
+
+ZintSymbol encodeAztecRune(int value) {
+    const std::string digits = std::to_string(value);
+    ZintSymbol result = encode(BARCODE_AZRUNE, std::vector<std::uint8_t>(digits.begin(), digits.end()), {}, {});
+    result.rune = result.ok();
     return result;
 }
 

@@ -24,6 +24,21 @@ struct AztecOptions {
     int eci = 0;
 };
 
+// What a symbol is beyond its data: zint's READER_INIT output option and its
+// structured-append settings.
+struct AztecFeatures {
+    // A reader-initialisation (programming) symbol.
+    bool readerInit = false;
+    // Place in a structured-append sequence: position 1 … count, count 2 … 26
+    // (0 = none), and an optional ID of printable ASCII without spaces.
+    int appendPosition = 0;
+    int appendCount = 0;
+    std::string appendId;
+};
+
+AztecFeatures readerInitialisation();
+AztecFeatures structuredAppend(int position, int count, const std::string& id = "");
+
 // One encoded Aztec symbol as a square module matrix, upright as zint made it.
 struct ZintSymbol {
     int error = 0;            // zint's return code: 0 ok, below ZINT_ERROR a warning
@@ -31,8 +46,10 @@ struct ZintSymbol {
     int size = 0;             // side in modules (0 when encoding failed)
     std::vector<bool> modules;  // row-major, size × size, true = dark
     bool compact = false;     // compact (true) or full-range (false) bull's-eye
-    int layers = 0;           // data layers, read from the mode message
-    int dataCodewords = 0;    // data codewords, read from the mode message
+    int layers = 0;           // data layers, read from the mode message (0 for a rune)
+    int dataCodewords = 0;    // data codewords, read from the mode message (0 for a rune)
+    bool readerInit = false;  // made as a reader-initialisation symbol
+    bool rune = false;        // an Aztec rune (11 × 11, mode ring only)
 
     bool ok() const { return error < ZINT_ERROR && size > 0; }
     // Module in column x, row y (0, 0 = top left); outside the symbol: light.
@@ -46,6 +63,10 @@ struct ZintSymbol {
 // (dataCodewords reads that count); such symbols are not valid Aztec Code.
 ZintSymbol encodeAztec(const std::string& payload, const AztecOptions& options = {});
 ZintSymbol encodeAztec(const std::vector<std::uint8_t>& payload, const AztecOptions& options = {});
+ZintSymbol encodeAztec(const std::vector<std::uint8_t>& payload, const AztecOptions& options,
+                       const AztecFeatures& features);
+// zint's rune (BARCODE_AZRUNE) of a value 0 … 255.
+ZintSymbol encodeAztecRune(int value);
 
 // The mode message as zint wrote it (28 bits compact, 40 bits full-range),
 // read clockwise from the top-left corner of the upright symbol; empty when

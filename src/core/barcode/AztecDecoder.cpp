@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "reedsolomon/ArithmeticException.h"
 #include "reedsolomon/GenericGF.h"
@@ -150,6 +153,27 @@ void extractFullRangeMessage(const BitCyclicArray& ring, int s, bool mirrored, B
         }
 }
 
+// A repair of more words than half the check words can reach a message other
+// than the one written (compact: three of five).
+bool withinCheckWords(int corrections, bool compact) { return 2 * corrections <= (compact ? 5 : 6); }
+
+struct ReadCount {
+    int dataCodewords;
+    bool readerInit;
+};
+
+// A reader-initialisation symbol sets the top bit of the count field. In the
+// sizes whose codewords all can be counted without that bit (compact with one
+// layer, full-range up to 24 layers), a count with it would never fit, so the
+// bit is the flag; in the larger ones it counts. A message repaired beyond
+// what its check words vouch for is not taken for a flagged one: misread rings
+// are often repaired into a count that does not fit, and would then pass.
+ReadCount readDataCodewordCount(int field, int fieldBits, int codewords, bool trusted) {
+    const int flag = 1 << (fieldBits - 1);
+    if (trusted && (field & flag) != 0 && codewords <= flag) return {(field & ~flag) + 1, true};
+    return {field + 1, false};
+}
+
 }  // namespace
 
 bool AztecDecoder::processBullsEyeData(BarCode* barcode, BitCyclicArray* ring, bool skipOrientation) {
@@ -175,32 +199,95 @@ bool AztecDecoder::processBullsEyeData(BarCode* barcode, BitCyclicArray* ring, b
         extractCompactMessage(*ring, s, mirrored, message);
     else
         extractFullRangeMessage(*ring, s, mirrored, message);
+    int corrections = 0;
     try {
-        correctAztecMode(&message, compact);
+        corrections = correctModeMessage(&message, compact);
     } catch (const std::exception&) {
         return false;
     }
     int position = 0;
     const int layers = extractInt(&message, position, compact ? 2 : 5) + 1;
-    const int dataCodewords = extractInt(&message, position, compact ? 6 : 11) + 1;
+    const int countBits = compact ? 6 : 11;
+    const int countField = extractInt(&message, position, countBits);
     barcode->setL(layers);
-    barcode->dataCodewords = dataCodewords;
+    const ReadCount count =
+        readDataCodewordCount(countField, countBits, barcode->C_w(), withinCheckWords(corrections, compact));
+    barcode->dataCodewords = count.dataCodewords;
+    barcode->readerInit = count.readerInit;
+    barcode->rune = false;
+    barcode->runeValue = 0;
     return true;
 }
 
-void AztecDecoder::correctAztecMode(BitCyclicArray* bits, bool compact) {
-    if (bits == nullptr || bits->length() == 0) return;
+namespace {
+
+constexpr int kRuneValueBits = 8;
+constexpr int kRuneDigits = 3;
+
+// A rune's message is a compact mode message of its value whose every other
+// bit, from the first on, is inverted.
+void invertRuneBits(BitCyclicArray& message) {
+    for (int i = 0; i < message.length(); i += 2) message.set(i, !message.get(i));
+}
+
+}  // namespace
+
+bool AztecDecoder::processRuneRing(BarCode* barcode, BitCyclicArray* ring) {
+    if (barcode == nullptr || ring == nullptr || barcode->subtype != Compact || ring->length() != 40) return false;
+    const Orientation* orientation = findOrientation(*ring, ring->length() / 4);
+    if (orientation == nullptr) return false;
+    const int r = static_cast<int>(orientation->rotation);
+    const int s = 2 + 10 * (orientation->mirrored ? (4 - r) % 4 : r);
+    BitCyclicArray message(28);
+    extractCompactMessage(*ring, s, orientation->mirrored, message);
+    invertRuneBits(message);
+    // A rune has no data layers to confirm it, so only an exact message is one.
+    try {
+        if (correctModeMessage(&message, true) != 0) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    int position = 0;
+    const int value = extractInt(&message, position, kRuneValueBits);
+    barcode->rotation = orientation->rotation;
+    barcode->mirrored = orientation->mirrored;
+    barcode->setL(0);
+    barcode->dataCodewords = 0;
+    barcode->readerInit = false;
+    barcode->rune = true;
+    barcode->runeValue = value;
+    barcode->correctedCodewords = 0;
+    barcode->content = SymbolContent{};
+    barcode->content.symbologyIdentifier = "]zC";
+    return true;
+}
+
+std::unique_ptr<std::vector<std::uint8_t>> AztecDecoder::runePayload(const BarCode* barcode) {
+    if (barcode == nullptr || !barcode->rune || barcode->runeValue < 0 || barcode->runeValue > 255) return nullptr;
+    auto digits = std::make_unique<std::vector<std::uint8_t>>(kRuneDigits);
+    int value = barcode->runeValue;
+    for (int i = kRuneDigits - 1; i >= 0; --i, value /= 10)
+        (*digits)[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>('0' + value % 10);
+    return digits;
+}
+
+void AztecDecoder::correctAztecMode(BitCyclicArray* bits, bool compact) { correctModeMessage(bits, compact); }
+
+int AztecDecoder::correctModeMessage(BitCyclicArray* bits, bool compact) {
+    if (bits == nullptr || bits->length() == 0) return 0;
     const int wordCount = compact ? 7 : 10;
     std::vector<int> words = bits2Ints(bits, 0, wordCount, 4);
     ReedSolomonDecoder decoder(&GenericGF::AztecParam);
+    int corrections = 0;
     try {
-        decoder.decode(words, compact ? 5 : 6);
+        corrections = decoder.decode(words, compact ? 5 : 6);
     } catch (const Aztec::ReedSolomon::ReedSolomonException&) {
         throw;
     } catch (const std::exception&) {
         throw std::exception();
     }
     ints2Bits(words, wordCount, 4, bits);
+    return corrections;
 }
 
 // -------------------------------------------------------------- data layers
@@ -368,13 +455,14 @@ std::unique_ptr<BitCyclicArray> AztecDecoder::correctAztecData(BitCyclicArray* r
     if (b > 16 || c < 0 || static_cast<long long>(c) * b > raw->length()) return nullptr;
     std::vector<int> words = bits2Ints(raw, barcode->S_b(), c, b);
     if (static_cast<int>(words.size()) < d) return nullptr;
-    ReedSolomonDecoder decoder(dataField(b));
-    const int corrected = decoder.decode(words, c - d);
+    const int checkWords = c - d;
+    // Without check words nothing can be corrected (the decoder would count the
+    // whole block as corrected).
+    const int corrected = checkWords > 0 ? ReedSolomonDecoder(dataField(b)).decode(words, checkWords) : 0;
     // With an odd number of check words the decoder can repair one codeword more
     // than half their count, where two codewords may lie equally close to the
     // block: what it reaches then need not be what was written, and a wrong
     // payload is worse than none.
-    const int checkWords = c - d;
     if (checkWords > 0 && std::int64_t{2} * corrected > checkWords)
         throw Aztec::ReedSolomon::ReedSolomonException("More corrections than the check words vouch for");
     errors = corrected;
@@ -382,24 +470,31 @@ std::unique_ptr<BitCyclicArray> AztecDecoder::correctAztecData(BitCyclicArray* r
 }
 
 std::unique_ptr<std::vector<std::uint8_t>> AztecDecoder::readModules(BarCode* barcode, const ModuleGrid* grid) {
+    if (barcode != nullptr && barcode->rune) return runePayload(barcode);
     if (barcode == nullptr || grid == nullptr) return nullptr;
     if (!isLayerTableRecord(*barcode) || !coversSymbol(*grid, barcode->SS())) return nullptr;
     std::unique_ptr<BitCyclicArray> raw = readDataLayers(DataArea(*grid, *barcode), *barcode);
     if (!raw) return nullptr;
+    barcode->content = SymbolContent{};
+    // The count of a successful correction is kept even when the unstuffing
+    // after it fails.
+    constexpr int kNotCorrected = -1;
+    int corrections = kNotCorrected;
+    std::unique_ptr<std::vector<std::uint8_t>> payload;
     try {
         int dataBits = 0;
-        std::unique_ptr<BitCyclicArray> corrected = correctAztecData(raw.get(), barcode, bugCounter, dataBits);
-        if (!corrected) return nullptr;
-        return translateFromBinaryStream(corrected.get(), dataBits);
+        std::unique_ptr<BitCyclicArray> corrected = correctAztecData(raw.get(), barcode, corrections, dataBits);
+        if (corrected) payload = translateFromBinaryStream(corrected.get(), dataBits, barcode->content);
     } catch (const Aztec::ReedSolomon::ReedSolomonException&) {
-        return nullptr;
     } catch (const Aztec::ReedSolomon::IllegalSymbolException&) {
-        return nullptr;
     } catch (const Aztec::ReedSolomon::IllegalArgumentException&) {
-        return nullptr;
     } catch (const Aztec::ReedSolomon::ArithmeticException&) {
-        return nullptr;
     }
+    if (corrections != kNotCorrected) {
+        bugCounter = corrections;
+        barcode->correctedCodewords = corrections;
+    }
+    return payload;
 }
 
 // ------------------------------------------------------- character decoding
@@ -413,20 +508,93 @@ struct Mode {
 
 constexpr int kEciFlagsMax = 6;
 constexpr int kInvalidFlag = 7;
+constexpr int kFirstDigitCode = 2;  // digit table: codes 2 … 11 are 0 … 9
+constexpr int kMixedLatchFromUpper = 29;
+constexpr int kUpperLatchFromMixed = 29;
+constexpr int kLargestAppendCount = 26;  // positions and counts are the letters A … Z
+
+// The header that a structured-append symbol's message starts with, after its
+// leading M/L U/L: an optional message ID between spaces, then the letters of
+// the symbol's position and of the sequence's length.
+class AppendHeader {
+public:
+    enum class State { Reading, Complete, Invalid };
+
+    // Takes the next character of the message.
+    State take(std::uint8_t c) {
+        taken_.push_back(c);
+        switch (step_) {
+            case Step::Start:
+                if (c == ' ') {
+                    step_ = Step::Id;
+                    return state_;
+                }
+                return position(c);
+            case Step::Id:
+                if (c == ' ') {
+                    step_ = Step::Position;
+                } else {
+                    id_.push_back(static_cast<char>(c));
+                }
+                return state_;
+            case Step::Position: return position(c);
+            case Step::Count:
+                if (!isLetter(c) || letterValue(c) < position_) return state_ = State::Invalid;
+                count_ = letterValue(c);
+                return state_ = State::Complete;
+        }
+        return state_;
+    }
+
+    SymbolContent::StructuredAppend result() const { return {position_, count_, id_}; }
+    // What the header was read from, for a message whose header turned out invalid.
+    const std::vector<std::uint8_t>& taken() const { return taken_; }
+
+private:
+    enum class Step { Start, Id, Position, Count };
+
+    static bool isLetter(std::uint8_t c) { return c >= 'A' && c < 'A' + kLargestAppendCount; }
+    static int letterValue(std::uint8_t c) { return c - 'A' + 1; }
+
+    State position(std::uint8_t c) {
+        if (!isLetter(c)) return state_ = State::Invalid;
+        position_ = letterValue(c);
+        step_ = Step::Count;
+        return state_;
+    }
+
+    Step step_ = Step::Start;
+    State state_ = State::Reading;
+    std::string id_;
+    int position_ = 0;
+    int count_ = 0;
+    std::vector<std::uint8_t> taken_;
+};
+
+// AIM symbology identifier "]z" + modifier: FNC1 first adds 1, an ECI 3,
+// a structured-append header 6.
+std::string symbologyIdentifier(const SymbolContent& content) {
+    const int modifier = (content.gs1 ? 1 : 0) + (content.ecis.empty() ? 0 : 3) + (content.structuredAppend ? 6 : 0);
+    return std::string("]z") + "0123456789AB"[modifier];
+}
 
 class CharacterDecoder {
 public:
     CharacterDecoder(const BitCyclicArray& stream, int end) : stream_(stream), end_(end) {}
 
     // False for a stream that cannot be decoded (FLG(7)).
-    bool run(std::vector<std::uint8_t>& out) {
+    bool run(std::vector<std::uint8_t>& out, SymbolContent& content) {
+        out_ = &out;
+        content_ = &content;
         Mode current{AztecDecoder::tabU.data(), 5};
         Mode saved = current;
+        if (startsWithAppendHeader()) header_ = std::make_unique<AppendHeader>();  // in the upper table again
         while (remains(current.width)) {
+            const Mode readFrom = current;
             const std::int32_t value = current.table[read(current.width)];
             current = saved;  // ends a one-code shift
             if (value >= 0) {
-                emit(out, static_cast<std::uint8_t>(value));
+                emit(static_cast<std::uint8_t>(value));
                 continue;
             }
             switch (value) {
@@ -437,17 +605,24 @@ public:
                 case kLatchDigit: current = saved = {AztecDecoder::tabD.data(), 4}; break;
                 case kShiftUpper: saved = current; current = {AztecDecoder::tabU.data(), 5}; break;
                 case kShiftPunct: saved = current; current = {AztecDecoder::tabP.data(), 5}; break;
-                case kBinaryShift: copyBinaryBytes(out); break;
-                case kCrLf: emit(out, 13); emit(out, 10); break;
-                case kFullStopSpace: emit(out, 46); emit(out, 32); break;
-                case kCommaSpace: emit(out, 44); emit(out, 32); break;
-                case kColonSpace: emit(out, 58); emit(out, 32); break;
+                case kBinaryShift:
+                    // The bytes end in the table that announced them, also when
+                    // that was a one-code shift (U/S B/S from digits goes on in upper).
+                    current = saved = readFrom;
+                    copyBinaryBytes();
+                    break;
+                case kCrLf: emit(13); emit(10); break;
+                case kFullStopSpace: emit(46); emit(32); break;
+                case kCommaSpace: emit(44); emit(32); break;
+                case kColonSpace: emit(58); emit(32); break;
                 case kFlag:
-                    if (!readFlag(out)) return false;
+                    if (!readFlag()) return false;
                     break;
                 default: break;
             }
         }
+        if (header_) abandonHeader();
+        content.symbologyIdentifier = symbologyIdentifier(content);
         return true;
     }
 
@@ -455,22 +630,53 @@ private:
     bool remains(int bits) const { return position_ + bits <= end_; }
     int read(int width) { return AztecDecoder::extractInt(&stream_, position_, width); }
 
-    void emit(std::vector<std::uint8_t>& out, std::uint8_t byte) {
-        out.push_back(byte);
+    // An encoder never latches to mixed and straight back; structured append
+    // starts its message that way.
+    bool startsWithAppendHeader() {
+        if (!remains(10)) return false;
+        int at = 0;
+        if (AztecDecoder::extractInt(&stream_, at, 5) != kMixedLatchFromUpper ||
+            AztecDecoder::extractInt(&stream_, at, 5) != kUpperLatchFromMixed)
+            return false;
+        position_ = at;
+        return true;
+    }
+
+    void emit(std::uint8_t byte) {
+        if (header_) return takeIntoHeader(byte);
+        out_->push_back(byte);
         started_ = true;
     }
 
-    void copyBinaryBytes(std::vector<std::uint8_t>& out) {
-        started_ = true;
+    void takeIntoHeader(std::uint8_t byte) {
+        switch (header_->take(byte)) {
+            case AppendHeader::State::Reading: return;
+            case AppendHeader::State::Complete:
+                content_->structuredAppend = header_->result();
+                header_.reset();
+                return;  // the message proper starts here, FNC1 first included
+            case AppendHeader::State::Invalid: abandonHeader(); return;
+        }
+    }
+
+    // Not a structured-append header after all: what it was read from is message.
+    void abandonHeader() {
+        const std::unique_ptr<AppendHeader> header = std::move(header_);
+        for (std::uint8_t byte : header->taken()) emit(byte);
+    }
+
+    void copyBinaryBytes() {
         int count = read(5);
         if (count == 0) count = read(11) + 31;
-        for (int i = 0; i < count && remains(8); ++i) out.push_back(static_cast<std::uint8_t>(read(8)));
+        for (int i = 0; i < count && remains(8); ++i) emit(static_cast<std::uint8_t>(read(8)));
+        started_ = true;
     }
 
     // FLG(n): n = 0 is FNC1, which marks a GS1 symbol as the message's first
     // code and separates GS1 fields elsewhere; n = 1 … 6 announce an ECI of n
     // digits, which changes nothing in the bytes; n = 7 is reserved.
-    bool readFlag(std::vector<std::uint8_t>& out) {
+    bool readFlag() {
+        if (header_) abandonHeader();
         if (!remains(3)) {
             position_ = end_;
             return true;
@@ -478,22 +684,41 @@ private:
         const int n = read(3);
         if (n == kInvalidFlag) return false;
         if (n == 0) {
-            if (started_) out.push_back(kGroupSeparator);
+            if (started_)
+                out_->push_back(kGroupSeparator);
+            else
+                content_->gs1 = true;
         } else if (n <= kEciFlagsMax) {
             if (!remains(4 * n)) {
                 position_ = end_;
                 return true;
             }
-            position_ += 4 * n;
+            readEci(n);
         }
         started_ = true;
         return true;
+    }
+
+    // The ECI's digits are 4-bit digit codes; one of another code makes the
+    // announcement unreadable, and it is passed over.
+    void readEci(int digits) {
+        int eci = 0;
+        bool valid = true;
+        for (int i = 0; i < digits; ++i) {
+            const int digit = read(4) - kFirstDigitCode;
+            if (digit < 0 || digit > 9) valid = false;
+            eci = eci * 10 + digit;
+        }
+        if (valid) content_->ecis.push_back({eci, out_->size()});
     }
 
     const BitCyclicArray& stream_;
     const int end_;
     int position_ = 0;
     bool started_ = false;  // any code other than a latch or shift decoded
+    std::vector<std::uint8_t>* out_ = nullptr;
+    SymbolContent* content_ = nullptr;
+    std::unique_ptr<AppendHeader> header_;  // while a structured-append header is read
 };
 
 }  // namespace
@@ -504,11 +729,24 @@ std::unique_ptr<std::vector<std::uint8_t>> AztecDecoder::translateFromBinaryStre
 
 std::unique_ptr<std::vector<std::uint8_t>> AztecDecoder::translateFromBinaryStream(const BitCyclicArray* stream,
                                                                                  int end) {
+    SymbolContent content;
+    return translateFromBinaryStream(stream, end, content);
+}
+
+std::unique_ptr<std::vector<std::uint8_t>> AztecDecoder::translateFromBinaryStream(const BitCyclicArray* stream,
+                                                                                 int end, SymbolContent& content) {
+    content = SymbolContent{};
     auto out = std::make_unique<std::vector<std::uint8_t>>();
-    if (stream == nullptr) return out;
+    if (stream == nullptr) {
+        content.symbologyIdentifier = symbologyIdentifier(content);
+        return out;
+    }
     if (end > stream->length()) end = stream->length();
     CharacterDecoder decoder(*stream, end);
-    if (!decoder.run(*out)) return nullptr;
+    if (!decoder.run(*out, content)) {
+        content = SymbolContent{};
+        return nullptr;
+    }
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/barcode/BarCode.h"
+#include "core/barcode/SymbolContent.h"
 #include "core/common/BitCyclicArray.h"
 
 namespace AztecCore {
@@ -28,6 +29,13 @@ public:
     // not an acceptable mode message. skipOrientation assumes an upright,
     // unmirrored ring.
     static bool processBullsEyeData(BarCode* barcode, Common::BitCyclicArray* ring, bool skipOrientation);
+    // Reads a compact ring as a rune: a core of 11 × 11 modules whose ring holds
+    // a value of 0 … 255 and nothing follows. Taken only when the ring needs no
+    // correction; fills the record's orientation and rune fields, with no layers.
+    static bool processRuneRing(BarCode* barcode, Common::BitCyclicArray* ring);
+    // A rune's payload: its value as three decimal digits ("007"); null for a
+    // record that is no rune.
+    static std::unique_ptr<std::vector<std::uint8_t>> runePayload(const BarCode* barcode);
     // Corrects a 28-bit (compact) or 40-bit (full-range) mode message in place;
     // throws the Reed–Solomon exceptions when it cannot.
     static void correctAztecMode(Common::BitCyclicArray* bits, bool compact);
@@ -41,7 +49,9 @@ public:
 
     // The payload of the symbol that the record describes, read from its
     // module grid; null when the grid does not fit the record or cannot be
-    // decoded. Stores the number of corrected codewords in bugCounter.
+    // decoded. Stores the number of corrected codewords in bugCounter and in the
+    // record, and what the message says in its content. A rune record gives its
+    // payload without a grid.
     static std::unique_ptr<std::vector<std::uint8_t>> readModules(BarCode* barcode, const ModuleGrid* grid);
     // Corrects the raw codeword stream and removes the stuffed bits; the result
     // holds dataCodewords·B bits, of which the last (as many as were removed)
@@ -53,12 +63,18 @@ public:
     // The same, also reporting the number of bits of the stream that carry data.
     static std::unique_ptr<Common::BitCyclicArray> correctAztecData(Common::BitCyclicArray* raw, BarCode* barcode,
                                                                     int& errors, int& dataBits);
-    // Payload bytes of a data bit stream that ends at its length.
+    // Payload bytes of a data bit stream that ends at its length (a
+    // structured-append header is not part of them).
     static std::unique_ptr<std::vector<std::uint8_t>> translateFromBinaryStream(const Common::BitCyclicArray* stream);
     // Payload bytes of the first end bits of a data bit stream; null for an
     // invalid FLG(7).
     static std::unique_ptr<std::vector<std::uint8_t>> translateFromBinaryStream(const Common::BitCyclicArray* stream,
                                                                                int end);
+    // The same, also reading what the message says beyond its bytes into
+    // content: its ECIs, GS1 marking and structured-append header (which is
+    // not part of the bytes). content is emptied first, and left empty on failure.
+    static std::unique_ptr<std::vector<std::uint8_t>> translateFromBinaryStream(const Common::BitCyclicArray* stream,
+                                                                               int end, SymbolContent& content);
 
     // Character tables: a value >= 0 is an output byte, a negative one a
     // control code (minus the ASCII code of a letter: capital = latch,
@@ -71,6 +87,10 @@ public:
 
     // Codewords corrected by the latest successful data correction on this thread.
     static inline thread_local std::int32_t bugCounter = 0;
+
+private:
+    // correctAztecMode that also tells how many words it corrected.
+    static int correctModeMessage(Common::BitCyclicArray* bits, bool compact);
 };
 
 }  // namespace Barcode

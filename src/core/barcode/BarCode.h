@@ -5,6 +5,7 @@
 
 #include "core/barcode/AztecSubtype.h"
 #include "core/barcode/Rotation.h"
+#include "core/barcode/SymbolContent.h"
 #include "core/math/PointF.h"
 
 namespace AztecCore {
@@ -35,6 +36,16 @@ public:
     std::int32_t layers;
     std::int32_t symbolSize;
     std::int32_t skipBits;
+    // The mode message marks a reader-initialisation (programming) symbol.
+    bool readerInit = false;
+    // A rune: a compact core whose mode ring carries a value of 0 … 255
+    // (runeValue) and no data layers follow.
+    bool rune = false;
+    std::int32_t runeValue = 0;
+    // What the message says beyond its bytes, filled by the data decoding.
+    SymbolContent content;
+    // Codewords corrected by the latest successful data correction of this record.
+    std::int32_t correctedCodewords = 0;
 
     int B() const { return codewordBits; }
     int C_w() const { return codewordCount; }

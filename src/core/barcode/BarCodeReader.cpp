@@ -1431,6 +1431,12 @@ bool BarCodeReader::readModeRing(BarCode* barcode, double scale, bool nearestPix
         grayData2RawData(&samples, bitsView, fraction);
         if (AztecDecoder::processBullsEyeData(barcode, &bits, false) && dataFitsLayers(*barcode)) return true;
     }
+    // No mode message: a compact ring may be a rune, whose ring is all there is.
+    if (barcode->subtype == Compact)
+        for (float fraction : ringThresholds) {
+            grayData2RawData(&samples, bitsView, fraction);
+            if (AztecDecoder::processRuneRing(barcode, &bits)) return true;
+        }
     return false;
 }
 
@@ -2013,6 +2019,7 @@ std::unique_ptr<ModuleGrid> BarCodeReader::sampleGrid(BarCode* barcode) {
 }
 
 std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::readModules(BarCode* barcode) {
+    if (barcode != nullptr && barcode->rune) return AztecDecoder::runePayload(barcode);  // no data layers
     const std::unique_ptr<ModuleGrid> grid = readBitGrid(barcode);
     if (!grid) return nullptr;
     std::unique_ptr<std::vector<std::uint8_t>> result = AztecDecoder::readModules(barcode, grid.get());

@@ -131,7 +131,7 @@ int32_t ImageProcessor::_readCamera(std::shared_ptr<const Image::GrayBuf> image,
 
     // The description is composed again: reading the data may refine the record.
     status = kReadData + _aztecInfo(b) + "\n" + kErrorCount +
-             std::to_string(AztecDecoder::bugCounter);
+             std::to_string(b->correctedCodewords);
     message = *payload;
     return 2;
 }
