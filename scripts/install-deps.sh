@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing need (Debian 12).
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libbenchmark-dev libzint-dev
-          openjdk-17-jdk-headless junit5 libstb-dev nlohmann-json3-dev "$@")
+          openjdk-17-jdk-headless junit5 libstb-dev nlohmann-json3-dev pkgconf "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
