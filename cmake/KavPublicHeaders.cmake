@@ -7,7 +7,7 @@
 # Each copy is made at build time from its source, so it is never stale.
 function(kav_add_public_headers target dir)
   set(src ${PROJECT_SOURCE_DIR}/src)
-  file(GLOB top_entries RELATIVE ${src} ${src}/*)
+  file(GLOB top_entries RELATIVE ${src} CONFIGURE_DEPENDS ${src}/*)
   set(public_dirs "")
   foreach(entry ${top_entries})
     if(IS_DIRECTORY ${src}/${entry} AND NOT entry STREQUAL "binding")
