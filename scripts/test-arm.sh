@@ -28,12 +28,12 @@ if [ ! -e "$deps/gtest/usr/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake -S /usr/src/googletest -B "$deps/gtest-build" \
         -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-armhf.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_GMOCK=OFF
-  cmake --build "$deps/gtest-build" -j"$(nproc)"
+  cmake --build "$deps/gtest-build" -j"${JOBS:-$(nproc)}"
   DESTDIR="$deps/gtest" cmake --install "$deps/gtest-build"
 fi
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-armhf.cmake" \
       -DZINT_ROOT="$deps/zint" -DGTEST_ROOT="$deps/gtest" \
       -DCMAKE_BUILD_TYPE=Release -DKAV_BUILD_JNI=OFF -DKAV_BUILD_JAVA=OFF -DKAV_BUILD_TOOLS=OFF
-cmake --build "$build" -j"$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+cmake --build "$build" -j"${JOBS:-$(nproc)}"
+ctest --test-dir "$build" --output-on-failure -j"${JOBS:-$(nproc)}"

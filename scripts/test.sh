@@ -5,5 +5,5 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKAV_BUILD_JAVA=ON -DKAV_BUILD_BENCH=ON
-cmake --build "$build" -j"$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+cmake --build "$build" -j"${JOBS:-$(nproc)}"
+ctest --test-dir "$build" --output-on-failure -j"${JOBS:-$(nproc)}"

@@ -192,4 +192,11 @@ TEST_F(AztecRead, UsageErrorsExitTwo) {
     EXPECT_EQ(help.out.rfind("usage: aztec-read", 0), 0u);
 }
 
+TEST_F(AztecRead, VersionIsTheLibrarys) {
+    const ToolRun run = aztecRead({"--version"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "aztec-read " + env("AZTEC_READ_VERSION") + "\n");
+    EXPECT_EQ(aztecRead({"--version", sample("symbol.png")}).out, run.out);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "aztec_read/Version.h"
+
 namespace aztec_read {
 
 const char* usageText() {
@@ -16,10 +18,13 @@ const char* usageText() {
          "  --raw            write the payload bytes alone\n"
          "  --annotate OUT.png  save the picture with the colour pipeline's overlay\n"
          "                   (with several pictures, OUT-1.png, OUT-2.png, ...)\n"
+         "  --version        the version of aztec-read and its library\n"
          "  -h, --help       this text\n"
          "\n"
          "Exit status: 0 every picture was read, 1 some were not, 2 usage or file error.\n";
 }
+
+std::string versionText() { return std::string("aztec-read ") + kLibraryVersion + "\n"; }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
   Options options;
@@ -30,6 +35,9 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       options.files.emplace_back(arg);
     } else if (arg == "-h" || arg == "--help") {
       options.help = true;
+      return options;
+    } else if (arg == "--version") {
+      options.version = true;
       return options;
     } else if (arg == "--") {
       onlyFiles = true;

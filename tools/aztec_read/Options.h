@@ -14,6 +14,7 @@ struct Options {
   bool json = false;
   bool raw = false;
   bool help = false;
+  bool version = false;
   std::string annotate;  // empty: no annotated picture
   std::vector<std::string> files;
 };
@@ -22,5 +23,8 @@ struct Options {
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
 
 const char* usageText();
+
+// "aztec-read VERSION", the library's version.
+std::string versionText();
 
 }  // namespace aztec_read

@@ -113,6 +113,10 @@ int main(int argc, char** argv) {
     std::cout << aztec_read::usageText();
     return 0;
   }
+  if (options && options->version) {
+    std::cout << aztec_read::versionText();
+    return 0;
+  }
   if (!options) {
     std::cerr << "aztec-read: " << error << '\n' << aztec_read::usageText();
     return 2;

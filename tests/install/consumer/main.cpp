@@ -1,13 +1,20 @@
-// Uses the installed package the way an application would.
+// Uses the library the way an application would: through the package's
+// include directory alone, in a project whose own standard is older.
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include "core/math/LinearAlgebra.h"
-#include "core/math/PointF.h"
-#include "core/math/Transformation.h"
-#include "reedsolomon/GenericGF.h"
-#include "reedsolomon/ReedSolomonDecoder.h"
+#include <kavbarcodereader/core/math/LinearAlgebra.h>
+#include <kavbarcodereader/core/math/PointF.h>
+#include <kavbarcodereader/core/math/Transformation.h>
+#include <kavbarcodereader/reader/KavBarcodeReader.h>
+#include <kavbarcodereader/reedsolomon/GenericGF.h>
+#include <kavbarcodereader/reedsolomon/ReedSolomonDecoder.h>
+
+static_assert(__cplusplus >= 201703L, "the library's target must carry C++17 to its users");
+#if __has_include("core/math/PointF.h") || __has_include("reader/KavBarcodeReader.h")
+#error "the library's source folders are on the include path, where they clash with other libraries"
+#endif
 
 int main() {
   using AztecCore::Math::PointF;
@@ -21,6 +28,10 @@ int main() {
   Aztec::ReedSolomon::ReedSolomonDecoder decoder(&Aztec::ReedSolomon::GenericGF::AztecParam);
   std::vector<int> block(7, 0);  // the all-zero block is a valid codeword
   if (decoder.decode(block, 5) != 0) return 1;
+
+  const auto reader = KAVBarcodeReader::KavBarcodeReader::create();
+  const std::vector<std::uint8_t> uniform(640 * 480, 200);
+  if (!reader->recognize(uniform, 640, 480).empty()) return 1;
   std::puts("consumer ok");
   return 0;
 }

@@ -1,6 +1,10 @@
 package pl.tessaline.kavbarcodereader;
 
-import java.lang.ref.Cleaner;
+import java.lang.ref.PhantomReference;
+import java.lang.ref.ReferenceQueue;
+import java.util.HashSet;
+import java.util.Set;
+import java.util.concurrent.atomic.AtomicBoolean;
 import java.util.concurrent.locks.ReadWriteLock;
 import java.util.concurrent.locks.ReentrantReadWriteLock;
 
@@ -10,7 +14,7 @@ import java.util.concurrent.locks.ReentrantReadWriteLock;
  * <p>The native library must be loaded before the first {@link #create()}, usually with
  * {@code System.loadLibrary("kavbarcodereader")}. A reader may be shared by any number of
  * threads. Close it when done; a reader that is only forgotten is released once the garbage
- * collector finds it unreachable.
+ * collector finds it unreachable. Runs on Android API level 21 and later.
  */
 public abstract class KavBarcodeReader implements AutoCloseable {
 
@@ -37,10 +41,8 @@ public abstract class KavBarcodeReader implements AutoCloseable {
     public static native KavBarcodeReader create();
 
     static final class CppProxy extends KavBarcodeReader {
-        private static final Cleaner CLEANER = Cleaner.create();
-
         private final long nativeRef;
-        private final Cleaner.Cleanable destroyer;
+        private final NativeRelease release;
         // Readers are the recognize calls, the writer is close(): the native
         // reader is never destroyed under a running call.
         private final ReadWriteLock lifecycle = new ReentrantReadWriteLock();
@@ -52,7 +54,7 @@ public abstract class KavBarcodeReader implements AutoCloseable {
                 throw new RuntimeException("nativeRef is zero");
             }
             this.nativeRef = nativeRef;
-            this.destroyer = CLEANER.register(this, new Destroyer(nativeRef));
+            this.release = NativeRelease.register(this, nativeRef);
         }
 
         @Override
@@ -76,8 +78,7 @@ public abstract class KavBarcodeReader implements AutoCloseable {
             } finally {
                 lifecycle.writeLock().unlock();
             }
-            // Runs the destroyer at most once, whoever calls first: close() or the Cleaner.
-            destroyer.clean();
+            release.run();
         }
 
         long nativeRef() {
@@ -87,18 +88,76 @@ public abstract class KavBarcodeReader implements AutoCloseable {
         native String native_recognize(long nativeRef, byte[] data, int width, int height);
 
         static native void nativeDestroy(long nativeRef);
+    }
 
-        // Holds no reference to the proxy, which would keep it reachable forever.
-        private static final class Destroyer implements Runnable {
-            private final long nativeRef;
+    /** Test hook: told of every native reader that is destroyed. */
+    interface ReleaseObserver {
+        void released(long nativeRef);
+    }
 
-            Destroyer(long nativeRef) {
-                this.nativeRef = nativeRef;
+    /**
+     * Destroys one native reader exactly once, whoever comes first: close(), or the release
+     * thread once the collector found the proxy unreachable. Phantom references and their queue
+     * exist on every Android API level, unlike the standard cleaning service (API level 33).
+     */
+    static final class NativeRelease extends PhantomReference<CppProxy> implements Runnable {
+        private static final ReferenceQueue<CppProxy> QUEUE = new ReferenceQueue<CppProxy>();
+        // A phantom reference is only enqueued while it is reachable itself.
+        private static final Set<NativeRelease> PENDING = new HashSet<NativeRelease>();
+        private static volatile ReleaseObserver observer;
+
+        static {
+            Thread drainer = new Thread(new Drainer(), "KavBarcodeReader release");
+            drainer.setDaemon(true);
+            drainer.start();
+        }
+
+        private final long nativeRef;
+        private final AtomicBoolean done = new AtomicBoolean();
+
+        private NativeRelease(CppProxy proxy, long nativeRef) {
+            super(proxy, QUEUE);
+            this.nativeRef = nativeRef;
+        }
+
+        static NativeRelease register(CppProxy proxy, long nativeRef) {
+            NativeRelease release = new NativeRelease(proxy, nativeRef);
+            synchronized (PENDING) {
+                PENDING.add(release);
             }
+            return release;
+        }
 
+        static void setObserver(ReleaseObserver newObserver) {
+            observer = newObserver;
+        }
+
+        @Override
+        public void run() {
+            if (!done.compareAndSet(false, true)) {
+                return;
+            }
+            clear();
+            synchronized (PENDING) {
+                PENDING.remove(this);
+            }
+            CppProxy.nativeDestroy(nativeRef);
+            ReleaseObserver current = observer;
+            if (current != null) {
+                current.released(nativeRef);
+            }
+        }
+
+        private static final class Drainer implements Runnable {
             @Override
             public void run() {
-                nativeDestroy(nativeRef);
+                while (true) {
+                    try {
+                        ((NativeRelease) QUEUE.remove()).run();
+                    } catch (InterruptedException ignored) {
+                        // Nobody but the VM ends this thread; keep draining.
+                    }
+                }
             }
         }
     }

@@ -117,12 +117,12 @@ class KavBarcodeReaderTest {
     }
 
     @Test
-    void forgottenReaderIsReleasedByTheCleaner() throws Exception {
+    void forgottenReaderIsReleased() throws Exception {
         KavBarcodeReader.CppProxy probe = newProxy();
         long forgotten = createAndForget();
         long deadline = System.nanoTime() + 60_000_000_000L;
         while (isLiveHandle(probe, forgotten)) {
-            assertTrue(System.nanoTime() < deadline, "the Cleaner never released a forgotten reader");
+            assertTrue(System.nanoTime() < deadline, "a forgotten reader was never released");
             System.gc();
             Thread.sleep(10);
         }
