@@ -7,10 +7,8 @@
 #include <limits>
 #include <numeric>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "core/barcode/ByteScan.h"
+#include "core/image/GrayView.h"
 #include "core/math/Basic.h"
 #include "core/math/LeastSquares.h"
 #include "core/math/LinearAlgebra.h"
@@ -124,151 +122,18 @@ std::unique_ptr<std::vector<std::unique_ptr<BarCode>>> BarCodeReader::findBarcod
 
 void BarCodeReader::doInitialPreprocessing(PointI) {}
 
-namespace {
-
-// Sixteen grey values at once, through the compiler's portable vector types
-// (SSE2 on x86, NEON on ARM): a comparison yields all ones where it holds.
-using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-constexpr int bytesPerVector = 16;
-
-Bytes16 splat(std::uint8_t v) {
-    Bytes16 b;
-    for (int i = 0; i < bytesPerVector; ++i) b[i] = v;
-    return b;
-}
-
-Bytes16 loadBytes(const std::uint8_t* p) {
-    Bytes16 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// Darkest and lightest grey value of rows of pixels, sixteen at a time; a
-// row's last block may overlap the one before it, which leaves a minimum and a
-// maximum as they are.
-class GreyRange {
-public:
-    explicit GreyRange(std::uint8_t first) : low(splat(first)), high(splat(first)) {}
-
-    void addRow(const std::uint8_t* row, int count) {
-        if (count < bytesPerVector) {
-            for (int i = 0; i < count; ++i) add(splat(row[i]));
-            return;
-        }
-        int i = 0;
-        for (; i + bytesPerVector <= count; i += bytesPerVector) add(loadBytes(row + i));
-        if (i < count) add(loadBytes(row + count - bytesPerVector));
-    }
-
-    std::uint8_t minimum() const {
-        std::uint8_t m = low[0];
-        for (int i = 1; i < bytesPerVector; ++i) m = std::min<std::uint8_t>(m, low[i]);
-        return m;
-    }
-
-    std::uint8_t maximum() const {
-        std::uint8_t m = high[0];
-        for (int i = 1; i < bytesPerVector; ++i) m = std::max<std::uint8_t>(m, high[i]);
-        return m;
-    }
-
-private:
-    void add(Bytes16 v) {
-        low = v < low ? v : low;
-        high = v > high ? v : high;
-    }
-
-    Bytes16 low;
-    Bytes16 high;
-};
-
-}  // namespace
-
 void BarCodeReader::calcMonoParamsSimple(const FrameHandle& source, int x0, int y0, int x1, int y1,
                                          std::uint32_t& low, std::uint32_t& mid, std::uint32_t& high) {
     if (!source || !source->isValid()) return;
     const int w = source->getWidth();
     if (!clipWindow(x0, y0, x1, y1, w, source->getHeight())) return;
-    const std::uint8_t* pixels = source->getChannel()->pixels();
-    GreyRange range(pixels[pixelIndex(x0, y0, w)]);
-    for (int y = y0; y <= y1; ++y) range.addRow(pixels + pixelIndex(x0, y, w), x1 - x0 + 1);
-    const std::uint32_t minimum = range.minimum();
-    const std::uint32_t maximum = range.maximum();
+    const ByteScan::GreyRange range = ByteScan::greyRange(Image::GrayView::of(*source), x0, y0, x1, y1);
+    const std::uint32_t minimum = range.minimum;
+    const std::uint32_t maximum = range.maximum;
     mid = (maximum + minimum) >> 1;
     low = (mid + minimum) >> 1;
     high = (maximum + low) >> 1;
 }
-
-namespace {
-
-// Level of one grey value: the if-chain 255 / 170 / 85 / 0 on the three thresholds.
-std::uint8_t quantise(std::uint32_t v, std::uint32_t low, std::uint32_t mid, std::uint32_t high) {
-    if (v >= high) return 255;
-    if (v >= mid) return 170;
-    if (v >= low) return 85;
-    return 0;
-}
-
-// A threshold as a byte comparison: v >= t for every byte v. Thresholds above
-// 255 are never reached, 0 always is.
-struct ByteThreshold {
-    std::uint8_t value;
-    std::uint8_t reachable;  // 85 when some byte reaches it, else 0
-};
-
-ByteThreshold byteThreshold(std::uint32_t t) {
-    if (t > 255) return {255, 0};
-    return {static_cast<std::uint8_t>(t), 85};
-}
-
-// With ordered thresholds the level is 85 times the number of thresholds reached.
-struct OrderedLevels {
-    ByteThreshold low, mid, high;
-
-    std::uint8_t operator()(std::uint8_t v) const {
-        return static_cast<std::uint8_t>((v >= low.value ? low.reachable : 0) + (v >= mid.value ? mid.reachable : 0) +
-                                         (v >= high.value ? high.reachable : 0));
-    }
-};
-
-struct OrderedBlockLevels {
-    Bytes16 low, mid, high;
-    Bytes16 lowStep, midStep, highStep;
-
-    explicit OrderedBlockLevels(const OrderedLevels& l)
-        : low(splat(l.low.value)), mid(splat(l.mid.value)), high(splat(l.high.value)),
-          lowStep(splat(l.low.reachable)), midStep(splat(l.mid.reachable)), highStep(splat(l.high.reachable)) {}
-
-    void quantise(const std::uint8_t* src, std::uint8_t* dst) const {
-        const Bytes16 v = loadBytes(src);
-        const Bytes16 level = (reinterpret_cast<Bytes16>(v >= low) & lowStep) +
-                              (reinterpret_cast<Bytes16>(v >= mid) & midStep) +
-                              (reinterpret_cast<Bytes16>(v >= high) & highStep);
-        std::memcpy(dst, &level, sizeof level);
-    }
-};
-
-// Whole blocks, then one block that ends at the row's end and overlaps the
-// previous one: every pixel's level depends on its own grey value only, so
-// quantising a pixel twice gives the same byte, and the row's short tail costs
-// one block instead of a pixel-by-pixel loop.
-void quantiseOrderedRow(const std::uint8_t* src, std::uint8_t* dst, int count, const OrderedLevels& levels,
-                        const OrderedBlockLevels& blocks) {
-    if (count < bytesPerVector) {
-        for (int i = 0; i < count; ++i) dst[i] = levels(src[i]);
-        return;
-    }
-    int i = 0;
-    for (; i + bytesPerVector <= count; i += bytesPerVector) blocks.quantise(src + i, dst + i);
-    if (i < count) blocks.quantise(src + count - bytesPerVector, dst + count - bytesPerVector);
-}
-
-void quantiseRowByTable(const std::uint8_t* src, std::uint8_t* dst, int count,
-                        const std::array<std::uint8_t, 256>& table) {
-    for (int i = 0; i < count; ++i) dst[i] = table[src[i]];
-}
-
-}  // namespace
 
 void BarCodeReader::calcMono(const FrameHandle& source, int x0, int y0, int x1, int y1, std::uint32_t low,
                              std::uint32_t mid, std::uint32_t high) {
@@ -279,23 +144,7 @@ void BarCodeReader::calcMono(const FrameHandle& source, int x0, int y0, int x1, 
     if (mono->getWidth() != w || mono->getHeight() != h) mono->setSize(w, h);
     if (!source->isValid()) return;
     if (!clipWindow(x0, y0, x1, y1, w, h)) return;
-    const int count = x1 - x0;
-    if (count <= 0) return;
-    const std::uint8_t* src = source->getChannel()->pixels();
-    std::uint8_t* dst = mono->getChannel()->pixels();
-    const bool ordered = low <= mid && mid <= high;
-    const OrderedLevels levels{byteThreshold(low), byteThreshold(mid), byteThreshold(high)};
-    const OrderedBlockLevels blockLevels(levels);
-    std::array<std::uint8_t, 256> table{};
-    if (!ordered)
-        for (std::uint32_t v = 0; v < 256; ++v) table[v] = quantise(v, low, mid, high);
-    for (int y = y0; y < y1; ++y) {
-        const std::size_t start = pixelIndex(x0, y, w);
-        if (ordered)
-            quantiseOrderedRow(src + start, dst + start, count, levels, blockLevels);
-        else
-            quantiseRowByTable(src + start, dst + start, count, table);
-    }
+    ByteScan::quantise(Image::GrayView::of(*source), x0, y0, x1, y1, {low, mid, high}, mono->getChannel()->pixels());
 }
 
 bool BarCodeReader::_isDark(int x, int y) const { return mono && mono->get(x, y) < 128; }
@@ -419,101 +268,6 @@ void BarCodeReader::spanStep(std::int64_t x, std::int64_t y, SeedOrigin origin) 
     }
 }
 
-namespace {
-
-// Byte scans over the binarised image, sixteen pixels at a time where SSE2 is
-// at hand, else eight at a time where the byte order allows: a pixel is light
-// when its top bit is set (value >= 128).
-constexpr std::uint64_t topBits = 0x8080808080808080ull;
-
-template <bool Light>
-bool pixelInClass(std::uint8_t v) {
-    return Light ? v >= 128 : v < 128;
-}
-
-#if defined(__SSE2__)
-// One bit per pixel of the sixteen at p, set where the pixel is a hit: light
-// (top bit set) when hitsAreLight, else dark.
-template <bool HitsAreLight>
-unsigned hitMask16(const std::uint8_t* p) {
-    const unsigned light =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
-    return HitsAreLight ? light : ~light & 0xFFFFu;
-}
-
-// First x in [from, to) whose pixel is (WantInClass) in / out of the class, or to.
-template <bool Light, bool WantInClass>
-std::int64_t scanRow(const std::uint8_t* row, std::int64_t from, std::int64_t to) {
-    constexpr bool hitsAreLight = Light == WantInClass;
-    std::int64_t x = from;
-    for (; x + 16 <= to; x += 16)
-        if (const unsigned hits = hitMask16<hitsAreLight>(row + x)) return x + __builtin_ctz(hits);
-    if (x < to && to - from >= 16) {
-        // The last few pixels from the block that ends at to, less those already seen.
-        const unsigned fresh = hitMask16<hitsAreLight>(row + to - 16) >> (x - (to - 16));
-        return fresh != 0 ? x + __builtin_ctz(fresh) : to;
-    }
-    for (; x < to; ++x)
-        if (pixelInClass<Light>(row[x]) == WantInClass) return x;
-    return to;
-}
-#else
-// First x in [from, to) whose pixel is (WantInClass) in / out of the class, or to.
-template <bool Light, bool WantInClass>
-std::int64_t scanRow(const std::uint8_t* row, std::int64_t from, std::int64_t to) {
-    std::int64_t x = from;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    // Long runs of one class are the rule: skip 32 pixels at a time while none
-    // of them is a hit, then find the hit eight at a time.
-    for (; x + 32 <= to; x += 32) {
-        std::uint64_t words[4];
-        std::memcpy(words, row + x, sizeof words);
-        const std::uint64_t anyLight = words[0] | words[1] | words[2] | words[3];
-        const std::uint64_t allLight = words[0] & words[1] & words[2] & words[3];
-        const std::uint64_t hits = (Light == WantInClass) ? anyLight : ~allLight;
-        if ((hits & topBits) != 0) break;
-    }
-    for (; x + 8 <= to; x += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, row + x, sizeof word);
-        // Top bit set where the pixel is light.
-        const std::uint64_t light = word & topBits;
-        const std::uint64_t hits = (Light == WantInClass) ? light : (~word & topBits);
-        if (hits != 0) return x + __builtin_ctzll(hits) / 8;
-    }
-    if (x < to && to - from >= 8) {
-        // The last few pixels from the word that ends at to, less the bytes
-        // already seen.
-        std::uint64_t word;
-        std::memcpy(&word, row + to - 8, sizeof word);
-        const std::uint64_t hits = ((Light == WantInClass) ? word : ~word) & topBits;
-        const std::uint64_t fresh = hits >> (8 * (x - (to - 8)));
-        return fresh != 0 ? x + __builtin_ctzll(fresh) / 8 : to;
-    }
-#endif
-    for (; x < to; ++x)
-        if (pixelInClass<Light>(row[x]) == WantInClass) return x;
-    return to;
-}
-
-#endif
-
-// Positions in [from, to) where a run of class pixels of the row begins (the
-// first position counts when it is in the class).
-template <bool Light>
-void runStarts(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::vector<std::int32_t>& out) {
-    out.clear();
-    std::int64_t x = from;
-    while (x < to) {
-        x = scanRow<Light, true>(row, x, to);
-        if (x >= to) break;
-        out.push_back(static_cast<std::int32_t>(x));
-        x = scanRow<Light, false>(row, x, to);
-    }
-}
-
-}  // namespace
-
 // The dark and light span step on an image row: the span, its marks and sums
 // at once, and one seed for every run of fillable pixels above and below it,
 // queued in the order the pixel-by-pixel walk meets them (above before below).
@@ -524,7 +278,7 @@ void BarCodeReader::fastSpan(std::int64_t s, std::int64_t y, SeedOrigin origin) 
     const int w = mono->getWidth();
     const int h = mono->getHeight();
     std::uint8_t* row = mono->getChannel()->pixels() + pixelIndex(0, y, w);
-    const std::int64_t end = s < winRight ? scanRow<light, false>(row, s, winRight) : s;
+    const std::int64_t end = s < winRight ? ByteScan::findClass<!light>(row, s, winRight) : s;
     const std::int64_t n = end - s;
     if (n > 0) {
         std::memset(row + s, mark, static_cast<std::size_t>(n));
@@ -537,8 +291,8 @@ void BarCodeReader::fastSpan(std::int64_t s, std::int64_t y, SeedOrigin origin) 
     startsAbove.clear();
     startsBelow.clear();
     const bool insideOrigin = origin.from <= s && to <= origin.to;
-    if (y > 0 && !(insideOrigin && origin.row == y - 1)) runStarts<light>(row - w, s, to, startsAbove);
-    if (y + 1 < h && !(insideOrigin && origin.row == y + 1)) runStarts<light>(row + w, s, to, startsBelow);
+    if (y > 0 && !(insideOrigin && origin.row == y - 1)) ByteScan::runStarts<light>(row - w, s, to, startsAbove);
+    if (y + 1 < h && !(insideOrigin && origin.row == y + 1)) ByteScan::runStarts<light>(row + w, s, to, startsBelow);
     const SeedOrigin self{static_cast<std::int32_t>(y), static_cast<std::int32_t>(s), static_cast<std::int32_t>(end)};
     std::size_t a = 0;
     std::size_t b = 0;
@@ -959,45 +713,6 @@ bool BarCodeReader::readBullsEye(BarCode* barcode) {
 // ---------------------------------------------------------------------------------------------
 // Bull's-eye corners
 
-namespace {
-
-// Eight pixels of one class, the class given: all top bits clear (dark) or all set (light).
-bool eightOfClass(const std::uint8_t* p, bool dark) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return (word & topBits) == (dark ? 0 : topBits);
-}
-
-// Walks the pixels first, first + step, ... up to last (inclusive) of a line of
-// n pixels spaced stride bytes apart, and records, in walking order, up to six
-// positions whose pixel's class differs from the one before it; before the
-// first pixel lies the pixel first - step, which reads light beyond the line.
-// Both ends lie inside the line. Rows (stride 1) skip eight equal pixels at once.
-void recordChanges(const std::uint8_t* line, std::int64_t n, std::ptrdiff_t stride, std::int64_t first,
-                   std::int64_t last, int step, std::array<std::int64_t, 6>& found) {
-    const std::int64_t before = first - step;
-    bool previousDark = before >= 0 && before < n && line[before * stride] < 128;
-    int count = 0;
-    for (std::int64_t i = first; step > 0 ? i <= last : i >= last; i += step) {
-        if (stride == 1) {
-            const std::int64_t low = step > 0 ? i : i - 7;
-            const bool blockInRange = step > 0 ? i + 7 <= last : low >= last;
-            if (blockInRange && eightOfClass(line + low, previousDark)) {
-                i += 7 * step;
-                continue;
-            }
-        }
-        const bool dark = line[i * stride] < 128;
-        if (dark != previousDark) {
-            found[static_cast<std::size_t>(count++)] = i;
-            if (count == 6) return;
-        }
-        previousDark = dark;
-    }
-}
-
-}  // namespace
-
 // Beyond the image every pixel reads light, so the scans start where the image
 // begins: no change can happen between two outside pixels.
 BarCodeReader::EdgeScan BarCodeReader::scanEdges(std::int64_t cx, std::int64_t cy) const {
@@ -1010,13 +725,13 @@ BarCodeReader::EdgeScan BarCodeReader::scanEdges(std::int64_t cx, std::int64_t c
     const std::uint8_t* pixels = mono->getChannel()->pixels();
     if (cy >= 0 && cy < h) {
         const std::uint8_t* row = pixels + pixelIndex(0, cy, w);
-        recordChanges(row, w, 1, std::min<std::int64_t>(cx - 1, w - 1), 1, -1, scan.changes[0]);
-        recordChanges(row, w, 1, std::max<std::int64_t>(cx + 1, 0), w - 1, 1, scan.changes[1]);
+        ByteScan::recordChanges(row, w, 1, std::min<std::int64_t>(cx - 1, w - 1), 1, -1, scan.changes[0]);
+        ByteScan::recordChanges(row, w, 1, std::max<std::int64_t>(cx + 1, 0), w - 1, 1, scan.changes[1]);
     }
     if (cx >= 0 && cx < w) {
         const std::uint8_t* column = pixels + cx;
-        recordChanges(column, h, w, std::min<std::int64_t>(cy - 1, h - 1), 1, -1, scan.changes[2]);
-        recordChanges(column, h, w, std::max<std::int64_t>(cy + 1, 0), h - 1, 1, scan.changes[3]);
+        ByteScan::recordChanges(column, h, w, std::min<std::int64_t>(cy - 1, h - 1), 1, -1, scan.changes[2]);
+        ByteScan::recordChanges(column, h, w, std::max<std::int64_t>(cy + 1, 0), h - 1, 1, scan.changes[3]);
     }
     return scan;
 }
