@@ -48,6 +48,13 @@ inline void binariseWhole(AztecCore::Barcode::BarCodeReader& reader, const Canva
     }
 }
 
+// The binarised image that binariseWhole gives the reader, for the fills on their own.
+inline AztecCore::Image::GrayBuf binarised(const Canvas& canvas) {
+    AztecCore::Barcode::BarCodeReader reader;
+    binariseWhole(reader, canvas);
+    return AztecCore::Image::GrayBuf(*reader.getMono());
+}
+
 // The phase filter as processPhaseFilter2 and analizePhaseFilter define it,
 // from single-pixel samples through the reader's current mapping.
 inline double phaseBySinglePixels(AztecCore::Barcode::BarCodeReader& reader, int u, int v, bool vertical) {

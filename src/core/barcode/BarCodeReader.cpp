@@ -32,6 +32,7 @@ namespace Barcode {
 using Image::GrayBuf;
 using Math::PointF;
 using Math::PointI;
+using FillKind = RegionFill::Kind;
 
 namespace {
 
@@ -78,9 +79,6 @@ bool insideImage(std::int64_t x, std::int64_t y, int w, int h) { return x >= 0 &
 double distance(std::int64_t dx, std::int64_t dy) {
     return std::sqrt(std::pow(static_cast<double>(dx), 2.0) + std::pow(static_cast<double>(dy), 2.0));
 }
-
-// Sum of the integers first … first + count - 1.
-std::int64_t seriesSum(std::int64_t first, std::int64_t count) { return (2 * first + count - 1) * count / 2; }
 
 // Largest cut-out the reader hands out; beyond it the geometry is garbage.
 constexpr std::int64_t maxCutOutPixels = std::int64_t{1} << 26;
@@ -156,409 +154,57 @@ void BarCodeReader::ensureMono() {
 // ---------------------------------------------------------------------------------------------
 // Flood fills
 
-void BarCodeReader::setFillWindow(int left, int top, int right, int bottom) {
-    winLeft = left;
-    winTop = top;
-    winRight = right;
-    winBottom = bottom;
-}
-
-void BarCodeReader::setSplitPoint(int x, int y) {
-    splitX = x;
-    splitY = y;
-}
-
-void BarCodeReader::resetFill() {
-    resetFillSums();
-    clearSeeds();
-}
-
-void BarCodeReader::clearSeeds() {
-    seedX.clear();
-    seedY.clear();
-    seedOrigins.clear();
-    seedHead = 0;
-}
-
-void BarCodeReader::pushSeed(std::int64_t x, std::int64_t y, SeedOrigin origin) {
-    if (!(winTop < y && y < winBottom && winLeft < x && x < winRight)) return;
-    // A seed outside the image could never be marked as taken and would be
-    // queued again and again by its neighbours.
-    if (!mono || !insideImage(x, y, mono->getWidth(), mono->getHeight())) return;
-    seedX.push_back(static_cast<std::int32_t>(x));
-    seedY.push_back(static_cast<std::int32_t>(y));
-    seedOrigins.push_back(origin);
-}
-
-void BarCodeReader::floodFillFastAddSeed(int x, int y) { pushSeed(x, y); }
-
-namespace {
-
-constexpr std::uint8_t markValue(bool dark, bool ring) {
-    return static_cast<std::uint8_t>(dark ? BarCodeReader::darkMark
-                                          : (ring ? BarCodeReader::ringMark : BarCodeReader::lightMark));
-}
-
-}  // namespace
-
-template <BarCodeReader::FillKind K>
-bool BarCodeReader::fillableAt(std::int64_t x, std::int64_t y) const {
-    const int w = mono->getWidth();
-    if (!insideImage(x, y, w, mono->getHeight())) return K != FillKind::Dark;  // outside reads light
-    const std::uint8_t v = mono->getChannel()->pixels()[pixelIndex(x, y, w)];
-    return K == FillKind::Dark ? v < 128 : v >= 128;
-}
-
-template <BarCodeReader::FillKind K>
-std::int64_t BarCodeReader::walkLeft(std::int64_t x, std::int64_t y) const {
-    const int w = mono->getWidth();
-    const bool rowInside = y >= 0 && y < mono->getHeight();
-    while (x > winLeft) {
-        if (!rowInside || x < 0 || x >= w) {
-            if (K == FillKind::Dark) break;
-            // Every pixel outside the image reads light: skip the whole stretch.
-            x = (rowInside && x >= w) ? std::max<std::int64_t>(winLeft, w - 1) : winLeft;
-            continue;
-        }
-        if (!fillableAt<K>(x, y)) break;
-        --x;
-    }
-    return x;
-}
-
-void BarCodeReader::noteRingPixel(std::int64_t x, std::int64_t y) {
-    int q;
-    if (x > splitX)
-        q = y <= splitY ? 0 : 1;
-    else
-        q = y > splitY ? 2 : 3;
-    const std::uint32_t dx = static_cast<std::uint32_t>(splitX) - static_cast<std::uint32_t>(x);
-    const std::uint32_t dy = static_cast<std::uint32_t>(splitY) - static_cast<std::uint32_t>(y);
-    const std::int32_t d2 = static_cast<std::int32_t>(dx * dx + dy * dy);
-    if (ringExtremeDist[q] < d2) {
-        ringExtremeDist[q] = d2;
-        ringExtremes[q] = PointI(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-    }
-    // The same search with the quadrants turned by 45 degrees: top, right, bottom, left.
-    const std::int64_t ddx = x - splitX;
-    const std::int64_t ddy = y - splitY;
-    const bool belowRising = ddx + ddy > 0;
-    const bool belowFalling = ddx - ddy > 0;
-    const int t = belowFalling ? (belowRising ? 1 : 0) : (belowRising ? 2 : 3);
-    if (turnedExtremeDist[t] < d2) {
-        turnedExtremeDist[t] = d2;
-        turnedExtremes[t] = PointI(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-    }
-}
-
-template <BarCodeReader::FillKind K>
-void BarCodeReader::spanStep(std::int64_t x, std::int64_t y, SeedOrigin origin) {
-    constexpr std::uint8_t mark = markValue(K == FillKind::Dark, K == FillKind::Ring);
-    const int w = mono->getWidth();
-    const int h = mono->getHeight();
-    if (insideImage(x, y, w, h) && mono->getChannel()->pixels()[pixelIndex(x, y, w)] == mark) return;
-    const std::int64_t s = walkLeft<K>(x, y) + 1;
-    if (y >= 0 && y < h && s >= 0 && winRight <= w) {
-        if constexpr (K == FillKind::Ring)
-            spanInImage<K>(s, y);
-        else
-            fastSpan<K>(s, y, origin);
-    } else {
-        spanAnywhere<K>(s, y);
-    }
-}
-
-// The dark and light span step on an image row: the span, its marks and sums
-// at once, and one seed for every run of fillable pixels above and below it,
-// queued in the order the pixel-by-pixel walk meets them (above before below).
-template <BarCodeReader::FillKind K>
-void BarCodeReader::fastSpan(std::int64_t s, std::int64_t y, SeedOrigin origin) {
-    constexpr bool light = K != FillKind::Dark;
-    constexpr std::uint8_t mark = markValue(K == FillKind::Dark, false);
-    const int w = mono->getWidth();
-    const int h = mono->getHeight();
-    std::uint8_t* row = mono->getChannel()->pixels() + pixelIndex(0, y, w);
-    const std::int64_t end = s < winRight ? ByteScan::findClass<!light>(row, s, winRight) : s;
-    const std::int64_t n = end - s;
-    if (n > 0) {
-        std::memset(row + s, mark, static_cast<std::size_t>(n));
-        fillSumX += seriesSum(s, n);
-        fillSumY += y * n;
-        fillCount += n;
-    }
-    // An empty span still looks at the pixels above and below its start.
-    const std::int64_t to = std::max(end, std::min<std::int64_t>(s + 1, w));
-    startsAbove.clear();
-    startsBelow.clear();
-    const bool insideOrigin = origin.from <= s && to <= origin.to;
-    if (y > 0 && !(insideOrigin && origin.row == y - 1)) ByteScan::runStarts<light>(row - w, s, to, startsAbove);
-    if (y + 1 < h && !(insideOrigin && origin.row == y + 1)) ByteScan::runStarts<light>(row + w, s, to, startsBelow);
-    const SeedOrigin self{static_cast<std::int32_t>(y), static_cast<std::int32_t>(s), static_cast<std::int32_t>(end)};
-    std::size_t a = 0;
-    std::size_t b = 0;
-    while (a < startsAbove.size() || b < startsBelow.size()) {
-        if (b == startsBelow.size() || (a < startsAbove.size() && startsAbove[a] <= startsBelow[b]))
-            pushSeed(startsAbove[a++], y - 1, self);
-        else
-            pushSeed(startsBelow[b++], y + 1, self);
-    }
-}
-
-// Each run of fillable pixels next to a span gets one seed, at its first pixel
-// under the span: `open` says whether the neighbour row's current run is still unseeded.
-void BarCodeReader::seedRunStart(bool seedable, bool& open, std::int64_t x, std::int64_t ny) {
-    if (!seedable) {
-        open = true;
-    } else if (open) {
-        open = false;
-        pushSeed(x, ny);
-    }
-}
-
-// The span lies in an image row and ends inside the image: raw pixel access.
-template <BarCodeReader::FillKind K>
-void BarCodeReader::spanInImage(std::int64_t s, std::int64_t y) {
-    constexpr std::uint8_t mark = markValue(K == FillKind::Dark, K == FillKind::Ring);
-    const int w = mono->getWidth();
-    const int h = mono->getHeight();
-    std::uint8_t* row = mono->getChannel()->pixels() + pixelIndex(0, y, w);
-    const std::uint8_t* above = y > 0 ? row - w : nullptr;
-    const std::uint8_t* below = y + 1 < h ? row + w : nullptr;
-    auto fillable = [](std::uint8_t v) { return K == FillKind::Dark ? v < 128 : v >= 128; };
-    auto neighbourFillable = [&](const std::uint8_t* r, std::int64_t x) {
-        if (r == nullptr || x >= w) return K != FillKind::Dark;
-        return fillable(r[x]);
-    };
-
-    bool aboveOpen = true;
-    bool belowOpen = true;
-    if (neighbourFillable(above, s)) {
-        aboveOpen = false;
-        pushSeed(s, y - 1);
-    }
-    if (neighbourFillable(below, s)) {
-        belowOpen = false;
-        pushSeed(s, y + 1);
-    }
-    for (std::int64_t x = s; x < winRight && fillable(row[x]); ++x) {
-        if constexpr (K == FillKind::Ring) logRingMark(pixelIndex(x, y, w), row[x]);
-        row[x] = mark;
-        fillSumX += x;
-        fillSumY += y;
-        ++fillCount;
-        if constexpr (K == FillKind::Ring) {
-            noteRingPixel(x, y);
-            if (fillCount >= fillLimit) return;
-        }
-        seedRunStart(neighbourFillable(above, x), aboveOpen, x, y - 1);
-        seedRunStart(neighbourFillable(below, x), belowOpen, x, y + 1);
-    }
-}
-
-// The general span: parts of it may lie outside the image, where every pixel
-// reads light and no mark sticks.
-template <BarCodeReader::FillKind K>
-void BarCodeReader::spanAnywhere(std::int64_t s, std::int64_t y) {
-    constexpr std::uint8_t mark = markValue(K == FillKind::Dark, K == FillKind::Ring);
-    const int w = mono->getWidth();
-    bool aboveOpen = true;
-    bool belowOpen = true;
-    if (fillableAt<K>(s, y - 1)) {
-        aboveOpen = false;
-        pushSeed(s, y - 1);
-    }
-    if (fillableAt<K>(s, y + 1)) {
-        belowOpen = false;
-        pushSeed(s, y + 1);
-    }
-    std::int64_t x = s;
-    while (x < winRight && fillableAt<K>(x, y)) {
-        if (K == FillKind::Light && (x < 0 || x >= w)) {
-            // A stretch of columns outside the image: light pixels with light
-            // neighbours that take no seed, summed at once.
-            const std::int64_t end = x < 0 ? std::min<std::int64_t>(winRight, 0) : winRight;
-            const std::int64_t n = end - x;
-            fillSumX += seriesSum(x, n);
-            fillSumY += y * n;
-            fillCount += n;
-            aboveOpen = false;
-            belowOpen = false;
-            x = end;
-            continue;
-        }
-        if (insideImage(x, y, w, mono->getHeight())) {
-            std::uint8_t& pixel = mono->getChannel()->pixels()[pixelIndex(x, y, w)];
-            if constexpr (K == FillKind::Ring) logRingMark(pixelIndex(x, y, w), pixel);
-            pixel = mark;
-        }
-        fillSumX += x;
-        fillSumY += y;
-        ++fillCount;
-        if constexpr (K == FillKind::Ring) {
-            noteRingPixel(x, y);
-            if (fillCount >= fillLimit) return;
-        }
-        seedRunStart(fillableAt<K>(x, y - 1), aboveOpen, x, y - 1);
-        seedRunStart(fillableAt<K>(x, y + 1), belowOpen, x, y + 1);
-        ++x;
-    }
-}
-
-template <BarCodeReader::FillKind K>
-void BarCodeReader::fillFrom(int x, int y) {
-    ensureMono();
-    if constexpr (K == FillKind::Ring) {
-        ringExtremeDist.fill(0);
-        ringExtremes.fill(PointI(0, 0));
-        turnedExtremeDist.fill(0);
-        turnedExtremes.fill(PointI(0, 0));
-        ringLog.clear();
-    }
-    spanStep<K>(x, y);
-    while (seedHead < seedX.size()) {
-        if (K == FillKind::Ring && fillCount >= fillLimit) return;  // the rest stays queued
-        const std::int32_t sx = seedX[seedHead];
-        const std::int32_t sy = seedY[seedHead];
-        spanStep<K>(sx, sy, seedOrigins[seedHead]);
-        ++seedHead;
-    }
-    clearSeeds();
-}
-
-// A fill marks pixels span by span, so most entries extend the latest run.
-void BarCodeReader::logRingMark(std::size_t index, std::uint8_t previous) {
-    if (previous == ringMark) return;
-    std::vector<RingLog::Run>& runs = ringLog.runs;
-    ringLog.previous.push_back(previous);
-    if (!runs.empty() && runs.back().start + runs.back().length == index) {
-        ++runs.back().length;
-        return;
-    }
-    // The log must stay consistent when the fill is abandoned on bad_alloc.
+// The only exception a fill can raise is the queue's allocation failure; the fill then
+// counts as empty.
+RegionFill::Tally BarCodeReader::fillOrNothing(FillKind kind, const RegionFill::Area& area, PointI seed) {
     try {
-        runs.push_back({index, 1});
-    } catch (...) {
-        ringLog.previous.pop_back();
-        throw;
+        return fill.run(kind, *mono, area, seed);
+    } catch (const std::exception&) {
+        return {};
     }
 }
 
-// Latest marks first, as they were made in reverse. A pixel is logged at most
-// once per fill (a marked pixel is not logged again), so the order only
-// matters for fidelity.
-void BarCodeReader::undoRingMarks(const RingLog& log) {
-    std::uint8_t* pixels = mono->getChannel()->pixels();
-    std::size_t end = log.previous.size();
-    for (auto run = log.runs.rbegin(); run != log.runs.rend(); ++run) {
-        end -= run->length;
-        std::memcpy(pixels + run->start, log.previous.data() + end, run->length);
-    }
+void BarCodeReader::noteFill(const RegionFill::Area& area, const RegionFill::Tally& tally) {
+    latestFill = {area, tally};
 }
 
-void BarCodeReader::redoRingMarks(const RingLog& log) {
-    std::uint8_t* pixels = mono->getChannel()->pixels();
-    for (const RingLog::Run& run : log.runs) std::memset(pixels + run.start, ringMark, run.length);
+void BarCodeReader::fillStep(FillKind kind, PointI at, bool wholeFill) {
+    ensureMono();
+    if (wholeFill)
+        fill.fillFrom(kind, *mono, latestFill.area, at, latestFill.tally);
+    else
+        fill.spanStep(kind, *mono, latestFill.area, at, latestFill.tally);
 }
 
-void BarCodeReader::floodFillFastDark(int x, int y) { fillFrom<FillKind::Dark>(x, y); }
-void BarCodeReader::floodFillFastLight(int x, int y) { fillFrom<FillKind::Light>(x, y); }
-void BarCodeReader::floodFillFastLightMM(int x, int y) { fillFrom<FillKind::Ring>(x, y); }
+void BarCodeReader::floodFillFastAddSeed(int x, int y) {
+    ensureMono();
+    fill.addSeed(*mono, latestFill.area, x, y);
+}
 
-void BarCodeReader::floodFillFastDark_inter(int x, int y) {
-    ensureMono();
-    spanStep<FillKind::Dark>(x, y);
-}
-void BarCodeReader::floodFillFastLight_inter(int x, int y) {
-    ensureMono();
-    spanStep<FillKind::Light>(x, y);
-}
-void BarCodeReader::floodFillFastLightMM_inter(int x, int y) {
-    ensureMono();
-    spanStep<FillKind::Ring>(x, y);
-}
+void BarCodeReader::floodFillFastDark(int x, int y) { fillStep(FillKind::Dark, PointI(x, y), true); }
+void BarCodeReader::floodFillFastLight(int x, int y) { fillStep(FillKind::Light, PointI(x, y), true); }
+void BarCodeReader::floodFillFastLightMM(int x, int y) { fillStep(FillKind::Ring, PointI(x, y), true); }
+void BarCodeReader::floodFillFastDark_inter(int x, int y) { fillStep(FillKind::Dark, PointI(x, y), false); }
+void BarCodeReader::floodFillFastLight_inter(int x, int y) { fillStep(FillKind::Light, PointI(x, y), false); }
+void BarCodeReader::floodFillFastLightMM_inter(int x, int y) { fillStep(FillKind::Ring, PointI(x, y), false); }
 
 int BarCodeReader::labelizeRegions(const FrameHandle& source, int x0, int y0, int x1, int y1,
                                    const GrayHandle& labelImage) {
-    if (!source || !source->isValid() || !labelImage) return 0;
-    const int w = source->getWidth();
-    const int h = source->getHeight();
-    if (!clipWindow(x0, y0, x1, y1, w, h)) return 0;
-    if (labelImage->getWidth() != w || labelImage->getHeight() != h) labelImage->setSize(w, h);
-    // One entry more than pixels: a checkerboard over the whole image needs w·h labels
-    // and the table is indexed by the label itself.
-    const std::size_t entries = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + 1;
-    if (!labelTable || labelTable->size() < entries) labelTable = std::make_shared<std::vector<std::uint32_t>>(entries);
-    std::vector<std::uint32_t>& table = *labelTable;
-    std::iota(table.begin(), table.end(), 0u);
-    auto dark = [&](int x, int y) { return source->get(x, y) < 128; };
-    auto root = [&](std::uint32_t r) {
-        while (table[r] != r) r = table[r];
-        return r;
-    };
-
-    std::uint32_t next = 1;
-    labelImage->set(x0, y0, next);
-    for (int x = x0 + 1; x <= x1; ++x) {
-        if (dark(x, y0) != dark(x - 1, y0)) ++next;
-        labelImage->set(x, y0, next);
-    }
-    for (int y = y0 + 1; y <= y1; ++y) {
-        std::uint32_t lab = labelImage->get(x0, y - 1);
-        if (dark(x0, y) != dark(x0, y - 1)) lab = ++next;
-        labelImage->set(x0, y, lab);
-        for (int x = x0 + 1; x <= x1; ++x) {
-            const bool here = dark(x, y);
-            const bool sameAsUp = here == dark(x, y - 1);
-            const bool sameAsLeft = here == dark(x - 1, y);
-            const std::uint32_t upLab = labelImage->get(x, y - 1);
-            if (sameAsUp && !sameAsLeft) {
-                lab = upLab;
-            } else if (sameAsUp && lab != upLab) {
-                const std::uint32_t r = root(std::min(lab, upLab));
-                table[std::max(lab, upLab)] = r;
-                lab = r;
-            } else if (!sameAsUp && !sameAsLeft) {
-                lab = ++next;
-            }
-            labelImage->set(x, y, lab);
-        }
-    }
-    for (std::uint32_t m = 0; m <= next; ++m) table[m] = root(m);
-    std::uint32_t count = 0;
-    for (std::uint32_t n = 1; n <= next; ++n) {
-        if (table[n] == n)
-            table[n] = ++count;
-        else
-            table[n] = table[table[n]];
-    }
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) labelImage->set(x, y, table[labelImage->get(x, y)]);
-    return static_cast<int>(count);
+    if (!source || !labelImage) return 0;
+    return fill.labelRegions(Image::GrayView::of(*source), x0, y0, x1, y1, *labelImage);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Bull's-eye centre
 
-void BarCodeReader::quantiseAround(PointI p, int r) {
+void BarCodeReader::quantiseAround(PointI p, int r, const RegionFill::Area& window) {
     std::uint32_t low = 0;
     std::uint32_t mid = 128;
     std::uint32_t high = 255;
     const int q = r / 4;
     calcMonoParamsSimple(gray, saturate(std::int64_t{p.x} - q), saturate(std::int64_t{p.y} - q),
                          saturate(std::int64_t{p.x} + q), saturate(std::int64_t{p.y} + q), low, mid, high);
-    calcMono(gray, winLeft, winTop, winRight, winBottom, low, mid, high);
-}
-
-void BarCodeReader::resetFillSums() {
-    fillSumX = 0;
-    fillSumY = 0;
-    fillCount = 0;
-}
-
-PointF BarCodeReader::fillCentroid() const {
-    if (fillCount == 0) return PointF(-1.0, -1.0);
-    return PointF(static_cast<double>(fillSumX) / static_cast<double>(fillCount),
-                  static_cast<double>(fillSumY) / static_cast<double>(fillCount));
+    calcMono(gray, window.left, window.top, window.right, window.bottom, low, mid, high);
 }
 
 PointF BarCodeReader::findSymbolCenter(BarCode*, PointI p) {
@@ -566,23 +212,16 @@ PointF BarCodeReader::findSymbolCenter(BarCode*, PointI p) {
     const int w = gray->getWidth();
     const int h = gray->getHeight();
     const int r = std::min((w - 1) / 6, (h - 1) / 6);
-    resetFillSums();
-    winLeft = clipWide(std::int64_t{p.x} - r, 0, w - 1);
-    winTop = clipWide(std::int64_t{p.y} - r, 0, h - 1);
-    winRight = clipWide(std::int64_t{p.x} + r, 0, w - 1);
-    winBottom = clipWide(std::int64_t{p.y} + r, 0, h - 1);
-    clearSeeds();
-
-    quantiseAround(p, r);
-    try {
-        if (mono->get(p.x, p.y) > 127)
-            floodFillFastLight(p.x, p.y);
-        else
-            floodFillFastDark(p.x, p.y);
-    } catch (const std::exception&) {
-        fillCount = 0;
-    }
-    return fillCentroid();
+    RegionFill::Area area;
+    area.left = clipWide(std::int64_t{p.x} - r, 0, w - 1);
+    area.top = clipWide(std::int64_t{p.y} - r, 0, h - 1);
+    area.right = clipWide(std::int64_t{p.x} + r, 0, w - 1);
+    area.bottom = clipWide(std::int64_t{p.y} + r, 0, h - 1);
+    quantiseAround(p, r, area);
+    const FillKind kind = mono->get(p.x, p.y) > 127 ? FillKind::Light : FillKind::Dark;
+    const RegionFill::Tally tally = fillOrNothing(kind, area, p);
+    noteFill(area, tally);
+    return tally.centroid();
 }
 
 PointF BarCodeReader::findSymbolCenter_noff(BarCode*, PointI p) {
@@ -590,30 +229,30 @@ PointF BarCodeReader::findSymbolCenter_noff(BarCode*, PointI p) {
     const int w = gray->getWidth();
     const int h = gray->getHeight();
     const int r = std::min((w - 1) / 6, (h - 1) / 6);
-    resetFillSums();
-    winLeft = saturate(std::int64_t{p.x} - r);
-    winTop = saturate(std::int64_t{p.y} - r);
-    winRight = saturate(std::int64_t{p.x} + r);
-    winBottom = saturate(std::int64_t{p.y} + r);
-
-    quantiseAround(p, r);
+    RegionFill::Area area;
+    area.left = saturate(std::int64_t{p.x} - r);
+    area.top = saturate(std::int64_t{p.y} - r);
+    area.right = saturate(std::int64_t{p.x} + r);
+    area.bottom = saturate(std::int64_t{p.y} + r);
+    quantiseAround(p, r, area);
 
     if (!labels) labels = std::make_shared<GrayBuf>();
     const std::uint32_t label = labels->get(p.x, p.y);
-    resetFillSums();
+    RegionFill::Tally tally;
     // The label plane is read through its checked row cursor: a label image smaller
     // than the window raises std::out_of_range.
     Image::Channel32* plane = labels->getChannel();
-    for (std::int64_t y = winTop; y <= winBottom; ++y) {
+    for (std::int64_t y = area.top; y <= area.bottom; ++y) {
         plane->selectRow(static_cast<int>(y));
-        for (std::int64_t x = winLeft; x <= winRight; ++x) {
+        for (std::int64_t x = area.left; x <= area.right; ++x) {
             if (plane->rowGet(static_cast<int>(x)) != label) continue;
-            fillSumX += x;
-            fillSumY += y;
-            ++fillCount;
+            tally.sumX += x;
+            tally.sumY += y;
+            ++tally.count;
         }
     }
-    return fillCentroid();
+    noteFill(area, tally);
+    return tally.centroid();
 }
 
 bool BarCodeReader::readBullsEye(BarCode* barcode, PointI start) {
@@ -623,21 +262,20 @@ bool BarCodeReader::readBullsEye(BarCode* barcode, PointI start) {
     ensureMono();
     // Fills change no pixel's class, so both forms share one scan.
     const EdgeScan scan = scanEdges(toCoordinate(barcode->center.x), toCoordinate(barcode->center.y));
-    if (locateBullsEye(barcode, true, scan)) {
+    if (const auto ring = locateBullsEye(*barcode, true, scan)) {
         barcode->subtype = FullRange;
-        return readLocatedBullsEye(barcode) || retryAsCompact(barcode, scan);
+        return readLocatedBullsEye(barcode, *ring) || retryAsCompact(barcode, scan);
     }
     // The failed full-range fill must not leave ring marks for the compact
     // fine-tuning to fit: they would skew its sides.
-    undoRingMarks(ringLog);
-    ringLog.clear();
-    const bool found = locateBullsEye(barcode, false, scan);
+    fill.undoLatestRingMarks(*mono);
+    const auto ring = locateBullsEye(*barcode, false, scan);
     barcode->subtype = Compact;
-    return found && readLocatedBullsEye(barcode);
+    return ring && readLocatedBullsEye(barcode, *ring);
 }
 
-bool BarCodeReader::readLocatedBullsEye(BarCode* barcode) {
-    finetuneBullsEyeCorners(barcode);
+bool BarCodeReader::readLocatedBullsEye(BarCode* barcode, const RegionFill::Area& ring) {
+    fitCorners(*barcode, ring);
     calcBullsEyeBB(barcode);
     for (double scale : {1.0, 1.1, 0.9})
         if (readBullsEyeData(barcode, scale)) return true;
@@ -670,17 +308,15 @@ bool BarCodeReader::readModeRingNearest(BarCode* barcode) {
 // binarised image return to the full-range outcome.
 bool BarCodeReader::retryAsCompact(BarCode* barcode, const EdgeScan& scan) {
     const BarCode fullRangeOutcome = *barcode;
-    RingLog fullRangeMarks = std::move(ringLog);
-    undoRingMarks(fullRangeMarks);
-    ringLog.clear();
-    if (locateBullsEye(barcode, false, scan)) {
+    RegionFill::RingMarks fullRangeMarks = fill.takeRingMarks();
+    RegionFill::undoMarks(*mono, fullRangeMarks);
+    if (const auto ring = locateBullsEye(*barcode, false, scan)) {
         barcode->subtype = Compact;
-        if (readLocatedBullsEye(barcode)) return true;
+        if (readLocatedBullsEye(barcode, *ring)) return true;
     }
-    undoRingMarks(ringLog);
-    ringLog.clear();
-    redoRingMarks(fullRangeMarks);
-    ringLog = std::move(fullRangeMarks);
+    fill.undoLatestRingMarks(*mono);
+    RegionFill::redoMarks(*mono, fullRangeMarks);
+    fill.keepRingMarks(std::move(fullRangeMarks));
     *barcode = fullRangeOutcome;
     return false;
 }
@@ -739,12 +375,13 @@ BarCodeReader::EdgeScan BarCodeReader::scanEdges(std::int64_t cx, std::int64_t c
 bool BarCodeReader::findBullsEyeCorners(BarCode* barcode, bool fullRange) {
     if (barcode == nullptr) return false;
     ensureMono();
-    return locateBullsEye(barcode, fullRange,
-                          scanEdges(toCoordinate(barcode->center.x), toCoordinate(barcode->center.y)));
+    const EdgeScan scan = scanEdges(toCoordinate(barcode->center.x), toCoordinate(barcode->center.y));
+    return locateBullsEye(*barcode, fullRange, scan).has_value();
 }
 
-bool BarCodeReader::locateBullsEye(BarCode* barcode, bool fullRange, const EdgeScan& scan) {
-    for (PointF& corner : barcode->corners) corner = PointF(-1.0, -1.0);
+std::optional<RegionFill::Area> BarCodeReader::locateBullsEye(BarCode& barcode, bool fullRange,
+                                                              const EdgeScan& scan) {
+    for (PointF& corner : barcode.corners) corner = PointF(-1.0, -1.0);
     const int w = mono->getWidth();
     const int h = mono->getHeight();
     const std::size_t wanted = fullRange ? 5 : 3;  // the sixth or the fourth change
@@ -762,9 +399,9 @@ bool BarCodeReader::locateBullsEye(BarCode* barcode, bool fullRange, const EdgeS
     const std::int64_t top = bound(2, 0);
     const std::int64_t bottom = bound(3, h - 1);
 
-    if (bottom == top) return false;  // the aspect would be infinite or undefined
+    if (bottom == top) return std::nullopt;  // the aspect would be infinite or undefined
     const double aspect = static_cast<double>(right - left) / static_cast<double>(bottom - top);
-    if (!(aspect >= 0.5 && aspect <= 2.0)) return false;
+    if (!(aspect >= 0.5 && aspect <= 2.0)) return std::nullopt;
 
     const double vertical = static_cast<double>(2 * cy - top - bottom);
     const double horizontal = static_cast<double>(2 * cx - left - right);
@@ -773,47 +410,41 @@ bool BarCodeReader::locateBullsEye(BarCode* barcode, bool fullRange, const EdgeS
     const double f = fullRange ? 0.9090909090909091 : 0.8571428571428571;
     const std::int64_t gx = cx - static_cast<std::int64_t>(static_cast<double>(cx - ex) * f);
     const std::int64_t gy = cy - static_cast<std::int64_t>(static_cast<double>(cy - ey) * f);
-    if (dark(gx, gy)) return false;
+    if (dark(gx, gy)) return std::nullopt;
 
     const std::int64_t radius = toCoordinate(1.5 * distance(cx - gx, cy - gy));
-    resetFillSums();
-    splitX = static_cast<std::int32_t>(cx);
-    splitY = static_cast<std::int32_t>(cy);
-    winLeft = clipWide(cx - radius, 0, w);
-    winTop = clipWide(cy - radius, 0, h);
-    winRight = clipWide(cx + radius, 0, w);
-    winBottom = clipWide(cy + radius, 0, h);
-    fillLimit = saturate((std::int64_t{winRight} - winLeft) * (std::int64_t{winBottom} - winTop));
-    clearSeeds();
-    try {
-        floodFillFastLightMM(static_cast<int>(gx), static_cast<int>(gy));
-    } catch (const std::exception&) {
-        fillCount = 0;
-    }
-    if (fillCount == 0) return false;
+    RegionFill::Area area;
+    area.split = PointI(static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy));
+    area.left = clipWide(cx - radius, 0, w);
+    area.top = clipWide(cy - radius, 0, h);
+    area.right = clipWide(cx + radius, 0, w);
+    area.bottom = clipWide(cy + radius, 0, h);
+    area.limit = saturate((std::int64_t{area.right} - area.left) * (std::int64_t{area.bottom} - area.top));
+    const RegionFill::Tally ring =
+        fillOrNothing(FillKind::Ring, area, PointI(static_cast<int>(gx), static_cast<int>(gy)));
+    noteFill(area, ring);
+    if (ring.count == 0) return std::nullopt;
 
-    const PointF centroid(static_cast<double>(fillSumX) / static_cast<double>(fillCount),
-                          static_cast<double>(fillSumY) / static_cast<double>(fillCount));
-    if (centroid.dist(PointF(static_cast<double>(cx), static_cast<double>(cy))) >
+    // The ring must be centred on c to within a fifth of the scanned width.
+    if (ring.centroid().dist(PointF(static_cast<double>(cx), static_cast<double>(cy))) >
         static_cast<double>(right - left) / 5.0)
-        return false;
+        return std::nullopt;
 
-    const std::array<PointI, 4>& p = ringExtremes;
+    const std::array<PointI, 4>& p = ring.extremes;
     if (formsSquare(p)) {
-        barcode->corners[0] = PointF(p[3].x, p[3].y);
-        barcode->corners[1] = PointF(p[0].x, p[0].y);
-        barcode->corners[2] = PointF(p[1].x, p[1].y);
-        barcode->corners[3] = PointF(p[2].x, p[2].y);
-        return true;
+        barcode.corners[0] = PointF(p[3].x, p[3].y);
+        barcode.corners[1] = PointF(p[0].x, p[0].y);
+        barcode.corners[2] = PointF(p[1].x, p[1].y);
+        barcode.corners[3] = PointF(p[2].x, p[2].y);
+        return area;
     }
-    // A ring turned by about 45 degrees has its corners on the axes through the
-    // centre, where the quadrants meet, so two quadrants share one corner. The
-    // quadrants turned by 45 degrees hold one corner each: top, right, bottom, left
-    // in clockwise order, taken as top-left, top-right, bottom-right, bottom-left.
-    const std::array<PointI, 4>& t = turnedExtremes;
-    if (!formsSquare(t)) return false;
-    for (std::size_t k = 0; k < 4; ++k) barcode->corners[k] = PointF(t[k].x, t[k].y);
-    return true;
+    // A ring turned by about 45 degrees has its corners on the axes through the centre,
+    // where two quadrants share one. The quadrants turned by 45 degrees hold one corner
+    // each: top, right, bottom, left, taken as top-left, top-right, bottom-right, bottom-left.
+    const std::array<PointI, 4>& t = ring.turnedExtremes;
+    if (!formsSquare(t)) return std::nullopt;
+    for (std::size_t k = 0; k < 4; ++k) barcode.corners[k] = PointF(t[k].x, t[k].y);
+    return area;
 }
 
 // The side test (shortest / longest side at least 0.5) and the diagonal test
@@ -832,20 +463,26 @@ bool BarCodeReader::formsSquare(const std::array<PointI, 4>& p) {
 void BarCodeReader::finetuneBullsEyeCorners(BarCode* barcode) {
     if (barcode == nullptr) return;
     ensureMono();
-    PointF& tl = barcode->corners[0];
-    PointF& tr = barcode->corners[1];
-    PointF& br = barcode->corners[2];
-    PointF& bl = barcode->corners[3];
+    fitCorners(*barcode, latestFill.area);
+}
+
+// One line through each side of the ring marks in the ring's window, the sides told
+// apart by the diagonals; neighbouring sides meet at the new corners.
+void BarCodeReader::fitCorners(BarCode& barcode, const RegionFill::Area& ring) {
+    PointF& tl = barcode.corners[0];
+    PointF& tr = barcode.corners[1];
+    PointF& br = barcode.corners[2];
+    PointF& bl = barcode.corners[3];
     const Math::StraightLine diagonalA(tl, br);
     const Math::StraightLine diagonalB(bl, tr);
     Math::LeastSquares bottom, left, right, top;
 
     const int w = mono->getWidth();
     const int h = mono->getHeight();
-    const int x0 = std::max(winLeft, 0);
-    const int x1 = std::min(winRight, w - 1);
-    const int y0 = std::max(winTop, 0);
-    const int y1 = std::min(winBottom, h - 1);
+    const int x0 = std::max(ring.left, 0);
+    const int x1 = std::min(ring.right, w - 1);
+    const int y0 = std::max(ring.top, 0);
+    const int y1 = std::min(ring.bottom, h - 1);
     const std::uint8_t* pixels = mono->getChannel()->pixels();
     for (int y = y0; y <= y1; ++y) {
         const std::uint8_t* row = pixels + pixelIndex(0, y, w);

@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "core/barcode/AztecDecoder.h"
 #include "core/barcode/BarCode.h"
+#include "core/barcode/RegionFill.h"
 #include "core/common/BitCyclicArray.h"
 #include "core/image/GrayBuf.h"
 #include "core/math/PointF.h"
@@ -39,9 +41,9 @@ public:
 
     // Values of the binarised image: four grey levels and three fill marks.
     // Values below 128 count as dark.
-    static constexpr std::uint32_t darkMark = 120;
-    static constexpr std::uint32_t lightMark = 140;
-    static constexpr std::uint32_t ringMark = 150;
+    static constexpr std::uint32_t darkMark = RegionFill::darkMark;
+    static constexpr std::uint32_t lightMark = RegionFill::lightMark;
+    static constexpr std::uint32_t ringMark = RegionFill::ringMark;
 
     BarCodeReader();
     ~BarCodeReader();
@@ -69,12 +71,12 @@ public:
                   std::uint32_t high);
     bool _isDark(int x, int y) const;
 
-    // --- Flood fills -----------------------------------------------------------------------
+    // --- Flood fills (RegionFill) ------------------------------------------------------------
+    // Step by step from the window, split point, budget and sums that the latest centre
+    // or corner search left: a fill adds to those sums.
 
     // Queues (x, y) when it lies strictly inside the fill window (and in the image).
     void floodFillFastAddSeed(int x, int y);
-    // Fills from a seed. The caller sets the window, the budget and the split point
-    // and resets the accumulators and queues first.
     void floodFillFastDark(int x, int y);
     void floodFillFastLight(int x, int y);
     void floodFillFastLightMM(int x, int y);
@@ -102,6 +104,7 @@ public:
     static std::array<Math::PointI, 25> cameraStartPoints(Math::PointI centre);
 
     bool findBullsEyeCorners(BarCode* barcode, bool fullRange);
+    // Fits the corners to the ring marks in the window of the latest corner search.
     void finetuneBullsEyeCorners(BarCode* barcode);
     void calcBullsEyeBB(BarCode* barcode);
 
@@ -152,39 +155,19 @@ public:
     const Image::GrayBuf* getModuleImage() const { return moduleImage.get(); }
     const FrameHandle& getGray() const { return gray; }
     const GrayHandle& getMono() const { return mono; }
-    const GrayHandle& getLabels() const { return labels; }
+    // The label image that findSymbolCenter_noff reads.
     void setLabels(GrayHandle image) { labels = std::move(image); }
     const Math::Transformation& getTransformation() const { return transformation; }
     Math::PointF getSamplePoint() const { return samplePoint; }
     Math::PointF getSampleImagePoint() const { return sampleImagePoint; }
     int getGridCalls() const { return gridCalls; }
 
-    // Fill state, for driving the fills directly.
-    void setFillWindow(int left, int top, int right, int bottom);
-    void setFillLimit(int limit) { fillLimit = limit; }
-    void setSplitPoint(int x, int y);
-    // Zeroes the accumulators and empties the seed queues.
-    void resetFill();
-    std::int64_t getFillSumX() const { return fillSumX; }
-    std::int64_t getFillSumY() const { return fillSumY; }
-    std::int64_t getFillCount() const { return fillCount; }
-    Math::PointI getRingExtreme(int quadrant) const { return ringExtremes.at(static_cast<std::size_t>(quadrant)); }
-    std::int32_t getRingExtremeDist(int quadrant) const {
-        return ringExtremeDist.at(static_cast<std::size_t>(quadrant));
-    }
-    std::size_t pendingSeeds() const { return seedX.size() - seedHead; }
-
 private:
-    enum class FillKind { Dark, Light, Ring };
-
-    // Beside each seed: the marked span [from, to) on the neighbouring row that
-    // queued it (empty when it came from elsewhere). A span lying within it needs
-    // no look at that row: its only run there starts on a marked pixel, and a
-    // seed there would be taken without effect.
-    struct SeedOrigin {
-        std::int32_t row;
-        std::int32_t from;
-        std::int32_t to;
+    // The area and tally of the latest fill, which the step-by-step fill operations
+    // continue and finetuneBullsEyeCorners(BarCode*) fits.
+    struct LatestFill {
+        RegionFill::Area area;
+        RegionFill::Tally tally;
     };
 
     // Positions of the first six dark/light changes along the row and the column
@@ -195,56 +178,21 @@ private:
         std::array<std::array<std::int64_t, 6>, 4> changes{};  // left, right, top, bottom
     };
     EdgeScan scanEdges(std::int64_t cx, std::int64_t cy) const;
-    bool locateBullsEye(BarCode* barcode, bool fullRange, const EdgeScan& scan);
-
-    template <FillKind K>
-    void fillFrom(int x, int y);
-    template <FillKind K>
-    void spanStep(std::int64_t x, std::int64_t y, SeedOrigin origin = {});
-    template <FillKind K>
-    std::int64_t walkLeft(std::int64_t x, std::int64_t y) const;
-    template <FillKind K>
-    void spanInImage(std::int64_t s, std::int64_t y);
-    template <FillKind K>
-    void spanAnywhere(std::int64_t s, std::int64_t y);
-    template <FillKind K>
-    void fastSpan(std::int64_t s, std::int64_t y, SeedOrigin origin);
-    template <FillKind K>
-    bool fillableAt(std::int64_t x, std::int64_t y) const;
-    void noteRingPixel(std::int64_t x, std::int64_t y);
-    // Pixels a ring fill marked, with their previous values: runs of
-    // consecutive pixel indexes, one byte per pixel for the old values.
-    struct RingLog {
-        struct Run {
-            std::size_t start;
-            std::size_t length;
-        };
-        std::vector<Run> runs;
-        std::vector<std::uint8_t> previous;
-        void clear() {
-            runs.clear();
-            previous.clear();
-        }
-    };
-    void logRingMark(std::size_t index, std::uint8_t previous);
-    // Takes the marks of the latest ring fill back out of the binarised image, or
-    // puts them in again.
-    void undoRingMarks(const RingLog& log);
-    void redoRingMarks(const RingLog& log);
+    // The ring fill's area when a bull's-eye of the form surrounds the record's centre
+    // (its corners then in the record).
+    std::optional<RegionFill::Area> locateBullsEye(BarCode& barcode, bool fullRange, const EdgeScan& scan);
     static bool formsSquare(const std::array<Math::PointI, 4>& p);
-    bool readLocatedBullsEye(BarCode* barcode);
+    void fitCorners(BarCode& barcode, const RegionFill::Area& ring);
+    bool readLocatedBullsEye(BarCode* barcode, const RegionFill::Area& ring);
     bool readModeRing(BarCode* barcode, double scale, bool nearestPixel);
     bool readModeRingNearest(BarCode* barcode);
     bool retryAsCompact(BarCode* barcode, const EdgeScan& scan);
-    void pushSeed(std::int64_t x, std::int64_t y, SeedOrigin origin = {});
-    void seedRunStart(bool seedable, bool& open, std::int64_t x, std::int64_t ny);
-    void clearSeeds();
     // Thresholds from the quarter-size neighbourhood of p, then the four-level image of
-    // the current fill window: the binarisation that every centre search starts with.
-    void quantiseAround(Math::PointI p, int r);
-    void resetFillSums();
-    // The centroid of what the latest fill or count took; (-1, -1) when it took nothing.
-    Math::PointF fillCentroid() const;
+    // the window: the binarisation that every centre search starts with.
+    void quantiseAround(Math::PointI p, int r, const RegionFill::Area& window);
+    RegionFill::Tally fillOrNothing(RegionFill::Kind kind, const RegionFill::Area& area, Math::PointI seed);
+    void noteFill(const RegionFill::Area& area, const RegionFill::Tally& tally);
+    void fillStep(RegionFill::Kind kind, Math::PointI at, bool wholeFill);
     void ensureMono();
     bool grayValid() const { return gray && gray->isValid(); }
 
@@ -286,34 +234,13 @@ private:
                                            std::int64_t height) const;
 
     std::unique_ptr<Image::GrayBuf> moduleImage;
-    std::array<Math::PointI, 4> ringExtremes;
-    std::array<std::int32_t, 4> ringExtremeDist{};
-    // Farthest ring pixels in the quadrants turned by 45 degrees (top, right,
-    // bottom, left), for rings whose corners lie on the axes.
-    std::array<Math::PointI, 4> turnedExtremes;
-    std::array<std::int32_t, 4> turnedExtremeDist{};
     Math::PointF samplePoint;
     Math::PointF sampleImagePoint;
     FrameHandle gray;
     GrayHandle mono;
     GrayHandle labels;
-    // 64-bit: fills over large frames overflow 32-bit coordinate sums.
-    std::int64_t fillSumX = 0;
-    std::int64_t fillSumY = 0;
-    std::int64_t fillCount = 0;
-    std::int32_t fillLimit = 0;
-    std::int32_t winLeft = 0;
-    std::int32_t winRight = 0;
-    std::int32_t winTop = 0;
-    std::int32_t winBottom = 0;
-    // FIFO of pending seeds: entries before seedHead have been taken.
-    std::vector<std::int32_t> seedX;
-    std::vector<std::int32_t> seedY;
-    std::size_t seedHead = 0;
-    std::vector<SeedOrigin> seedOrigins;
-    std::int32_t splitX = 0;
-    std::int32_t splitY = 0;
-    std::shared_ptr<std::vector<std::uint32_t>> labelTable;
+    RegionFill fill;
+    LatestFill latestFill;
     Math::Transformation transformation;
     std::int32_t gridCalls = 0;
 
@@ -325,11 +252,6 @@ private:
     // Extremes of the column strips of the grey grid's module windows.
     std::vector<std::uint32_t> stripLow;
     std::vector<std::uint32_t> stripHigh;
-    // Run starts in the rows above and below a span, in ascending x.
-    std::vector<std::int32_t> startsAbove;
-    std::vector<std::int32_t> startsBelow;
-    // Pixels the latest ring fill marked, with their previous values.
-    RingLog ringLog;
 };
 
 }  // namespace Barcode
