@@ -10,9 +10,14 @@
 
 #include "core/barcode/AztecDecoder.h"
 #include "core/barcode/BarCode.h"
+#include "core/barcode/ByteScan.h"
+#include "core/barcode/ModuleSampler.h"
+#include "core/barcode/ReferenceGrid.h"
 #include "core/barcode/RegionFill.h"
+#include "core/barcode/SampleMapping.h"
 #include "core/common/BitCyclicArray.h"
 #include "core/image/GrayBuf.h"
+#include "core/image/GrayView.h"
 #include "core/math/PointF.h"
 #include "core/math/PointI.h"
 #include "core/math/Transformation.h"
@@ -20,15 +25,19 @@
 namespace AztecCore {
 namespace Barcode {
 
-// Finds one Aztec symbol in a grey image and samples it: it grows the rings of
-// the bull's-eye by flood fill from a point near the middle of the frame, finds
-// the pattern's centre, corners and form, samples the mode-message ring through
-// a perspective mapping, locates the reference grid and samples every module.
-// Decoding what it samples is left to AztecDecoder.
+// Finds one Aztec symbol in a grey image and samples it: it grows the rings of the
+// bull's-eye by flood fill from a point near the middle of the frame, finds the
+// pattern's centre, corners and form, samples the mode-message ring through a
+// perspective mapping, locates the reference grid and samples every module. Decoding
+// what it samples is left to AztecDecoder.
 //
-// Module space: one unit per module, origin at the centre of the central
-// bull's-eye module, u towards the bull's-eye's top-right and v towards its
-// bottom-left corner as seen in the image.
+// Stages: binarisation, centre search, corners and mode ring live here; the fills in
+// RegionFill, sampling through a mapping and the module decisions in ModuleSampler,
+// the reference grid in ReferenceGrid, the byte scans in ByteScan.
+//
+// Module space: one unit per module, origin at the centre of the central bull's-eye
+// module, u towards the bull's-eye's top-right and v towards its bottom-left corner
+// as seen in the image.
 //
 // One reader serves one thread at a time.
 class BarCodeReader {
@@ -36,8 +45,7 @@ public:
     using GrayHandle = std::shared_ptr<Image::GrayBuf>;
     // The frame is only ever read, so a reader may share it with its caller.
     using FrameHandle = std::shared_ptr<const Image::GrayBuf>;
-    // Sampled grey values of modules, indexed [X][Y].
-    using GreyGrid = std::vector<std::vector<std::uint32_t>>;
+    using GreyGrid = ModuleSampler::GreyGrid;
 
     // Values of the binarised image: four grey levels and three fill marks.
     // Values below 128 count as dark.
@@ -108,7 +116,7 @@ public:
     void finetuneBullsEyeCorners(BarCode* barcode);
     void calcBullsEyeBB(BarCode* barcode);
 
-    // --- Sampling ---------------------------------------------------------------------------
+    // --- Sampling (ModuleSampler) ----------------------------------------------------------
 
     // Sampling mapping from module space (p) to the image (q).
     void setTransform(Math::PointF p1, Math::PointF p2, Math::PointF p3, Math::PointF p4, Math::PointF q1,
@@ -125,12 +133,9 @@ public:
     std::unique_ptr<Image::GrayBuf> getBullsEyeImage(BarCode* barcode);
     std::unique_ptr<Image::GrayBuf> getSymbolImage(BarCode* barcode);
 
-    // --- Reference grid ---------------------------------------------------------------------
+    // --- Reference grid (ReferenceGrid) ----------------------------------------------------
 
-    // Fewest alternation errors over the period's phases; -1 without contrast.
-    // The samples are changed in place.
     int processPhaseFilter2(std::vector<std::int32_t>* samples, int period);
-    // Centre index of the best run of good entries, 0 when none. Changes the entries.
     int analizePhaseFilter(std::vector<std::int32_t>* scores, int runLength);
     double calcVPhaseFilter(int u, int v);
     double calcHPhaseFilter(int u, int v);
@@ -139,7 +144,7 @@ public:
     bool findReferenceGridCompact(BarCode* barcode);
     bool findReferenceGridFullrange(BarCode* barcode);
 
-    // --- Data grid --------------------------------------------------------------------------
+    // --- Data grid ---------------------------------------------------------------------------
 
     void readDataFromGridCell(BarCode* barcode, int ix, int iy, GreyGrid* grey, int ox, int oy);
     bool _isModuleDark(const GreyGrid* grey, int a, int b) const;
@@ -149,7 +154,7 @@ public:
     // The decoded payload, or null.
     std::unique_ptr<std::vector<std::uint8_t>> readModules(BarCode* barcode);
 
-    // --- Inspection -------------------------------------------------------------------------
+    // --- What the reader holds ---------------------------------------------------------------
 
     // One pixel per sampled module of the last symbol (its grey value).
     const Image::GrayBuf* getModuleImage() const { return moduleImage.get(); }
@@ -157,12 +162,27 @@ public:
     const GrayHandle& getMono() const { return mono; }
     // The label image that findSymbolCenter_noff reads.
     void setLabels(GrayHandle image) { labels = std::move(image); }
-    const Math::Transformation& getTransformation() const { return transformation; }
-    Math::PointF getSamplePoint() const { return samplePoint; }
-    Math::PointF getSampleImagePoint() const { return sampleImagePoint; }
-    int getGridCalls() const { return gridCalls; }
+    // The mapping of the latest setTransform and the last single sample.
+    const SampleMapping& getSampling() const { return sampling; }
+    int getGridCalls() const { return grid.calls(); }
 
 private:
+    using Thresholds = ByteScan::Thresholds;
+
+    // Positions of the first six dark/light changes along the row and the column
+    // through a centre, outwards in each direction (-1 where none came).
+    struct EdgeScan {
+        std::int64_t cx = 0;
+        std::int64_t cy = 0;
+        std::array<ByteScan::Changes, 4> changes{};  // left, right, top, bottom
+    };
+    // What a fallback may have to put back: the record, the mapping and last sample,
+    // the decoder's count of corrected codewords.
+    struct SamplingState {
+        BarCode record;
+        SampleMapping sampling;
+        std::int32_t corrections;
+    };
     // The area and tally of the latest fill, which the step-by-step fill operations
     // continue and finetuneBullsEyeCorners(BarCode*) fits.
     struct LatestFill {
@@ -170,86 +190,57 @@ private:
         RegionFill::Tally tally;
     };
 
-    // Positions of the first six dark/light changes along the row and the column
-    // through a centre, outwards in each direction (-1 where none came).
-    struct EdgeScan {
-        std::int64_t cx = 0;
-        std::int64_t cy = 0;
-        std::array<std::array<std::int64_t, 6>, 4> changes{};  // left, right, top, bottom
-    };
+    bool frameValid() const { return frame.isValid(); }
+    void ensureMono();
+    static Thresholds windowThresholds(const Image::GrayView& source, int x0, int y0, int x1, int y1,
+                                       Thresholds preset);
+    // Thresholds from the quarter-size neighbourhood of p, then the four-level image of
+    // the window: the binarisation that every centre search starts with.
+    void binariseAround(Math::PointI p, int r, const RegionFill::Area& window);
+    RegionFill::Tally fillOrNothing(RegionFill::Kind kind, const RegionFill::Area& area, Math::PointI seed);
+    void noteFill(const RegionFill::Area& area, const RegionFill::Tally& tally);
+    void fillStep(RegionFill::Kind kind, Math::PointI at, bool wholeFill);
+
     EdgeScan scanEdges(std::int64_t cx, std::int64_t cy) const;
     // The ring fill's area when a bull's-eye of the form surrounds the record's centre
     // (its corners then in the record).
     std::optional<RegionFill::Area> locateBullsEye(BarCode& barcode, bool fullRange, const EdgeScan& scan);
     static bool formsSquare(const std::array<Math::PointI, 4>& p);
     void fitCorners(BarCode& barcode, const RegionFill::Area& ring);
-    bool readLocatedBullsEye(BarCode* barcode, const RegionFill::Area& ring);
-    bool readModeRing(BarCode* barcode, double scale, bool nearestPixel);
-    bool readModeRingNearest(BarCode* barcode);
-    bool retryAsCompact(BarCode* barcode, const EdgeScan& scan);
-    // Thresholds from the quarter-size neighbourhood of p, then the four-level image of
-    // the window: the binarisation that every centre search starts with.
-    void quantiseAround(Math::PointI p, int r, const RegionFill::Area& window);
-    RegionFill::Tally fillOrNothing(RegionFill::Kind kind, const RegionFill::Area& area, Math::PointI seed);
-    void noteFill(const RegionFill::Area& area, const RegionFill::Tally& tally);
-    void fillStep(RegionFill::Kind kind, Math::PointI at, bool wholeFill);
-    void ensureMono();
-    bool grayValid() const { return gray && gray->isValid(); }
+    bool readLocatedBullsEye(BarCode& barcode, const RegionFill::Area& ring);
+    bool readModeRing(BarCode& barcode, double scale, bool nearestPixel);
+    bool readModeRingNearest(BarCode& barcode);
+    bool retryAsCompact(BarCode& barcode, const EdgeScan& scan);
 
-    // Sampling through the current mapping; only the last sample of a module
-    // passes through the scratch points.
+    SamplingState snapshot(const BarCode& barcode) const;
+    void restore(const SamplingState& state, BarCode& barcode);
+
     std::uint32_t moduleMean(double u, double v, double offset);
-    // Phase-filter lines and the phase they show; see the .cpp.
-    void samplePhaseLines(int u, int v, bool vertical, std::int16_t* lines, const std::int16_t* verticalLines);
-    double phaseFromLines(int u, int v, bool vertical, const std::int16_t* lines);
-    double phaseFilter(int u, int v, bool vertical);
-    void fillCrossingsFromMapping(BarCode* barcode);
-    std::unique_ptr<ModuleGrid> sampleGrid(BarCode* barcode);
-    std::unique_ptr<std::vector<std::uint8_t>> resampleFromBullsEye(BarCode* barcode,
-                                                                   std::unique_ptr<std::vector<std::uint8_t>> result);
-    // Limits on where the phase filters look and how far they may move a crossing.
-    struct FilterBounds;
-    // findReferenceModule with refinement, within the bounds.
-    void findBoundedReferenceModule(int u, int v, const FilterBounds& bounds, bool mappingFixed,
-                                    Math::PointF& out);
-    // bounds: null for filters centred on their crossings and corrections of any size.
-    void trackFullRangeGrid(BarCode* barcode, Math::PointF centre, bool diagonal, bool measuredCornerCell,
-                            const FilterBounds* bounds);
-    std::unique_ptr<std::vector<std::uint8_t>> retrackWithBoundedFilters(BarCode* barcode);
-    // What a data reading leaves behind, so that a fallback that fails can put it back.
-    struct DataReading {
-        BarCode record;
-        Image::GrayBuf modules;
-        Math::Transformation mapping;
-        Math::PointF sample;
-        Math::PointF imageSample;
-        std::int32_t corrections;
-    };
-    DataReading keepDataReading(const BarCode& barcode) const;
-    void restoreDataReading(const DataReading& reading, BarCode& barcode);
-    void stripExtremes(const GreyGrid& grey);
-    bool moduleDark(const GreyGrid& grey, int a, int b) const;
-    void darkModulesOfColumn(const GreyGrid& grey, int a, int first, int count, std::vector<bool>& out) const;
     std::unique_ptr<Image::GrayBuf> cutOut(std::int64_t left, std::int64_t top, std::int64_t width,
                                            std::int64_t height) const;
+    // Samples every cell of the record's grid, writes the module greys into modules and
+    // decides each module.
+    std::unique_ptr<ModuleGrid> sampleGrid(BarCode& barcode, Image::GrayBuf& modules);
+    std::unique_ptr<std::vector<std::uint8_t>> decodeTrial(BarCode& barcode);
+    std::unique_ptr<std::vector<std::uint8_t>> resampleFromBullsEye(BarCode& barcode,
+                                                                   std::unique_ptr<std::vector<std::uint8_t>> result);
+    std::unique_ptr<std::vector<std::uint8_t>> retrackWithBoundedFilters(BarCode& barcode);
 
-    std::unique_ptr<Image::GrayBuf> moduleImage;
-    Math::PointF samplePoint;
-    Math::PointF sampleImagePoint;
     FrameHandle gray;
+    Image::GrayView frame;  // the pixels of gray
     GrayHandle mono;
     GrayHandle labels;
+    std::unique_ptr<Image::GrayBuf> moduleImage;
+    // A fallback's module greys, taken for moduleImage only when the fallback wins.
+    std::unique_ptr<Image::GrayBuf> trialModules;
+    SampleMapping sampling;
     RegionFill fill;
     LatestFill latestFill;
-    Math::Transformation transformation;
-    std::int32_t gridCalls = 0;
+    ReferenceGrid grid;
 
     // Buffers reused from one reading to the next.
     std::vector<std::uint32_t> ringSamples;
-    std::vector<std::int16_t> phaseLine;
-    std::vector<std::int32_t> phaseErrors;
     GreyGrid greyGrid;
-    // Extremes of the column strips of the grey grid's module windows.
     std::vector<std::uint32_t> stripLow;
     std::vector<std::uint32_t> stripHigh;
 };
