@@ -88,8 +88,13 @@ void BarCodeReader::setGray(GrayBuf* image) {
 }
 
 void BarCodeReader::setGray(FrameHandle image) {
-    gray = image ? std::move(image) : std::make_shared<const GrayBuf>();
-    frame = GrayView::of(*gray);
+    frameOwner = image ? std::move(image) : std::make_shared<const GrayBuf>();
+    frame = GrayView::of(*frameOwner);
+}
+
+void BarCodeReader::setFrame(const GrayView& view) {
+    frameOwner.reset();
+    frame = view;
 }
 
 std::unique_ptr<std::vector<std::unique_ptr<BarCode>>> BarCodeReader::findBarcodeSimple() {
@@ -115,7 +120,12 @@ BarCodeReader::Thresholds BarCodeReader::windowThresholds(const GrayView& source
 
 void BarCodeReader::calcMonoParamsSimple(const FrameHandle& source, int x0, int y0, int x1, int y1,
                                          std::uint32_t& low, std::uint32_t& mid, std::uint32_t& high) {
-    const Thresholds t = windowThresholds(viewOf(source), x0, y0, x1, y1, {low, mid, high});
+    calcMonoParamsSimple(viewOf(source), x0, y0, x1, y1, low, mid, high);
+}
+
+void BarCodeReader::calcMonoParamsSimple(const GrayView& source, int x0, int y0, int x1, int y1,
+                                         std::uint32_t& low, std::uint32_t& mid, std::uint32_t& high) {
+    const Thresholds t = windowThresholds(source, x0, y0, x1, y1, {low, mid, high});
     low = t.low;
     mid = t.mid;
     high = t.high;
@@ -124,13 +134,17 @@ void BarCodeReader::calcMonoParamsSimple(const FrameHandle& source, int x0, int 
 void BarCodeReader::calcMono(const FrameHandle& source, int x0, int y0, int x1, int y1, std::uint32_t low,
                              std::uint32_t mid, std::uint32_t high) {
     ensureMono();
-    if (!source) return;
-    const GrayView view = GrayView::of(*source);
-    const int w = view.width();
-    const int h = view.height();
+    if (source) calcMono(GrayView::of(*source), x0, y0, x1, y1, low, mid, high);
+}
+
+void BarCodeReader::calcMono(const GrayView& source, int x0, int y0, int x1, int y1, std::uint32_t low,
+                             std::uint32_t mid, std::uint32_t high) {
+    ensureMono();
+    const int w = source.width();
+    const int h = source.height();
     if (mono->getWidth() != w || mono->getHeight() != h) mono->setSize(w, h);
-    if (!view.isValid() || !clipWindow(x0, y0, x1, y1, w, h)) return;
-    ByteScan::quantise(view, x0, y0, x1, y1, {low, mid, high}, mono->getChannel()->pixels());
+    if (!source.isValid() || !clipWindow(x0, y0, x1, y1, w, h)) return;
+    ByteScan::quantise(source, x0, y0, x1, y1, {low, mid, high}, mono->getChannel()->pixels());
 }
 
 bool BarCodeReader::_isDark(int x, int y) const { return mono && mono->get(x, y) < 128; }
@@ -144,7 +158,7 @@ void BarCodeReader::binariseAround(PointI p, int r, const RegionFill::Area& wind
     const Thresholds t =
         windowThresholds(frame, saturate(std::int64_t{p.x} - q), saturate(std::int64_t{p.y} - q),
                          saturate(std::int64_t{p.x} + q), saturate(std::int64_t{p.y} + q), {0, 128, 255});
-    calcMono(gray, window.left, window.top, window.right, window.bottom, t.low, t.mid, t.high);
+    calcMono(frame, window.left, window.top, window.right, window.bottom, t.low, t.mid, t.high);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -66,6 +66,9 @@ public:
     // Shares the frame instead of copying it; nobody may change it while the
     // reader holds it. A null handle gives an empty frame.
     void setGray(FrameHandle image);
+    // Reads the frame in place: the caller keeps the pixels alive and unchanged until
+    // the reader gets another frame or is destroyed.
+    void setFrame(const Image::GrayView& frame);
     // The single candidate of a camera frame: a record centred on the frame.
     std::unique_ptr<std::vector<std::unique_ptr<BarCode>>> findBarcodeSimple();
     void doInitialPreprocessing(Math::PointI point);
@@ -73,10 +76,14 @@ public:
     // included). The outputs stay untouched when the clipped window is empty.
     void calcMonoParamsSimple(const FrameHandle& source, int x0, int y0, int x1, int y1, std::uint32_t& low,
                               std::uint32_t& mid, std::uint32_t& high);
+    void calcMonoParamsSimple(const Image::GrayView& source, int x0, int y0, int x1, int y1, std::uint32_t& low,
+                              std::uint32_t& mid, std::uint32_t& high);
     // Writes the four-level image of the window (its last row and column excluded)
-    // into the binarised image.
+    // into the binarised image, which takes the source's size.
     void calcMono(const FrameHandle& source, int x0, int y0, int x1, int y1, std::uint32_t low, std::uint32_t mid,
                   std::uint32_t high);
+    void calcMono(const Image::GrayView& source, int x0, int y0, int x1, int y1, std::uint32_t low,
+                  std::uint32_t mid, std::uint32_t high);
     bool _isDark(int x, int y) const;
 
     // --- Flood fills (RegionFill) ------------------------------------------------------------
@@ -158,7 +165,7 @@ public:
 
     // One pixel per sampled module of the last symbol (its grey value).
     const Image::GrayBuf* getModuleImage() const { return moduleImage.get(); }
-    const FrameHandle& getGray() const { return gray; }
+    const Image::GrayView& getFrame() const { return frame; }
     const GrayHandle& getMono() const { return mono; }
     // The label image that findSymbolCenter_noff reads.
     void setLabels(GrayHandle image) { labels = std::move(image); }
@@ -226,8 +233,8 @@ private:
                                                                    std::unique_ptr<std::vector<std::uint8_t>> result);
     std::unique_ptr<std::vector<std::uint8_t>> retrackWithBoundedFilters(BarCode& barcode);
 
-    FrameHandle gray;
-    Image::GrayView frame;  // the pixels of gray
+    FrameHandle frameOwner;  // keeps a frame given by handle alive
+    Image::GrayView frame;
     GrayHandle mono;
     GrayHandle labels;
     std::unique_ptr<Image::GrayBuf> moduleImage;
