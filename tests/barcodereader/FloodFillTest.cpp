@@ -159,6 +159,36 @@ TEST_F(FillTest, RingFillRecordsTheFarthestPixelPerQuadrant) {
     EXPECT_EQ(tally.extremeDist[0], 100 + 100);
 }
 
+// A ring fill's marks come off exactly, the pixels holding what they held before
+// (earlier marks of other fills included), and go back on.
+TEST_F(FillTest, RingMarksComeOffAndBackExactly) {
+    Canvas canvas(60, 40, 200);
+    canvas.fill(20, 10, 40, 30, 10);
+    install(canvas);
+    prepare(0, 0, 59, 39);
+    fillFrom(Kind::Light, 5, 5);  // light marks first where the ring fill goes
+    ASSERT_EQ(pixel(5, 5), RegionFill::lightMark);
+    const GrayBuf before(mono);
+    prepare(0, 0, 59, 39);
+    area.split = {30, 20};
+    area.limit = 60 * 40;
+    fillFrom(Kind::Ring, 5, 5);
+    ASSERT_GT(tally.count, 0);
+    const GrayBuf marked(mono);
+    const RegionFill::RingMarks marks = fill.takeRingMarks();
+    RegionFill::undoMarks(mono, marks);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) ASSERT_EQ(mono.get(x, y), before.get(x, y)) << x << "," << y;
+    RegionFill::redoMarks(mono, marks);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) ASSERT_EQ(mono.get(x, y), marked.get(x, y)) << x << "," << y;
+    fill.keepRingMarks(marks);
+    fill.undoLatestRingMarks(mono);
+    EXPECT_EQ(mono.get(5, 5), before.get(5, 5));
+    fill.undoLatestRingMarks(mono);  // forgotten once taken back: nothing more to undo
+    EXPECT_EQ(mono.get(5, 5), before.get(5, 5));
+}
+
 // Sums of a 1333-pixel window near the right edge of a 4000-pixel-wide image
 // pass 2^31; the centroid must still be exact.
 TEST_F(FillTest, LargeFillsKeepAnExactCentroid) {

@@ -839,8 +839,8 @@ bool trustedAsRetracked(const BarCode& barcode) {
 
 }  // namespace
 
-// Grids extrapolated from the bull's-eye corners, or tracked from them, misplace the
-// outer modules of small modules (perspective from the corners' errors, half-pixel
+// With small modules, a grid extrapolated or tracked from the bull's-eye corners
+// misplaces the outer layers (a spurious perspective from the corners' errors, half-pixel
 // truncation, a centre off the central module). When the reading failed or needed
 // corrections, the symbol is sampled again from the corners' affine mapping at the
 // nearest pixel (full-range: then from the corner mapping), the centre where the mapping

@@ -20,7 +20,6 @@
 #include "core/image/GrayView.h"
 #include "core/math/PointF.h"
 #include "core/math/PointI.h"
-#include "core/math/Transformation.h"
 
 namespace AztecCore {
 namespace Barcode {

@@ -76,8 +76,9 @@ public:
         }
     };
 
-    // Fills from the seed with an empty queue and returns what it took. The queue is
-    // the only state a fill keeps; seeds a ring fill left at its budget stay queued.
+    // Fills from the seed with an empty queue and returns what it took. Besides the
+    // queue (seeds a ring fill left at its budget stay in it), a fill keeps only the
+    // marks of the latest ring fill.
     Tally run(Kind kind, Image::GrayBuf& mono, const Area& area, Math::PointI seed);
 
     // Step by step, as the reader's fill operations work: the tally and the queue
