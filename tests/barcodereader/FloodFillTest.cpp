@@ -203,6 +203,24 @@ TEST_F(FillTest, LargeFillsKeepAnExactCentroid) {
     EXPECT_DOUBLE_EQ(static_cast<double>(tally.sumY) / static_cast<double>(n), (11 + 1349) / 2.0);
 }
 
+// The reader's step-by-step fills work in the window of its latest search.
+TEST(ReaderFills, ContinueInTheLatestSearchWindow) {
+    Canvas canvas(200, 200, 220);
+    canvas.fill(90, 95, 99, 104, 20);
+    auto image = canvas.image();
+    BarCodeReader reader;
+    reader.setGray(image.get());
+    reader.findSymbolCenter(nullptr, AztecCore::Math::PointI(92, 100));  // r = 33: window 59…125 x 67…133
+    reader.floodFillFastLight(110, 100);
+    const auto& mono = *reader.getMono();
+    EXPECT_EQ(mono.get(60, 100), BarCodeReader::lightMark);
+    EXPECT_EQ(mono.get(124, 132), BarCodeReader::lightMark);
+    EXPECT_NE(mono.get(59, 100), BarCodeReader::lightMark);   // the window's left column
+    EXPECT_NE(mono.get(125, 100), BarCodeReader::lightMark);  // its right bound
+    EXPECT_NE(mono.get(110, 67), BarCodeReader::lightMark);   // its top row takes no seed
+    EXPECT_EQ(mono.get(95, 100), BarCodeReader::darkMark);    // the centre search's own fill
+}
+
 TEST(LabelRegions, CountsFourConnectedRegions) {
     struct Case {
         const char* name;

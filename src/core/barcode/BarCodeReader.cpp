@@ -174,8 +174,15 @@ RegionFill::Tally BarCodeReader::fillOrNothing(FillKind kind, const RegionFill::
     }
 }
 
-void BarCodeReader::noteFill(const RegionFill::Area& area, const RegionFill::Tally& tally) {
+// The step-by-step fills continue the latest search's window and sums, and the split
+// point and budget of the latest corner search.
+void BarCodeReader::noteFill(const RegionFill::Area& area, const RegionFill::Tally& tally, bool ringFill) {
+    const RegionFill::Area earlier = latestFill.area;
     latestFill = {area, tally};
+    if (!ringFill) {
+        latestFill.area.split = earlier.split;
+        latestFill.area.limit = earlier.limit;
+    }
 }
 
 void BarCodeReader::fillStep(FillKind kind, PointI at, bool wholeFill) {
@@ -220,7 +227,7 @@ PointF BarCodeReader::findSymbolCenter(BarCode*, PointI p) {
     binariseAround(p, r, area);
     const FillKind kind = mono->get(p.x, p.y) > 127 ? FillKind::Light : FillKind::Dark;
     const RegionFill::Tally tally = fillOrNothing(kind, area, p);
-    noteFill(area, tally);
+    noteFill(area, tally, false);
     return tally.centroid();
 }
 
@@ -251,7 +258,7 @@ PointF BarCodeReader::findSymbolCenter_noff(BarCode*, PointI p) {
             ++tally.count;
         }
     }
-    noteFill(area, tally);
+    noteFill(area, tally, false);
     return tally.centroid();
 }
 
@@ -421,7 +428,7 @@ std::optional<RegionFill::Area> BarCodeReader::locateBullsEye(BarCode& barcode, 
     area.limit = saturate((std::int64_t{area.right} - area.left) * (std::int64_t{area.bottom} - area.top));
     const RegionFill::Tally ring =
         fillOrNothing(FillKind::Ring, area, PointI(static_cast<int>(gx), static_cast<int>(gy)));
-    noteFill(area, ring);
+    noteFill(area, ring, true);
     if (ring.count == 0) return std::nullopt;
 
     // The ring must be centred on c to within a fifth of the scanned width.

@@ -204,7 +204,7 @@ private:
     // the window: the binarisation that every centre search starts with.
     void binariseAround(Math::PointI p, int r, const RegionFill::Area& window);
     RegionFill::Tally fillOrNothing(RegionFill::Kind kind, const RegionFill::Area& area, Math::PointI seed);
-    void noteFill(const RegionFill::Area& area, const RegionFill::Tally& tally);
+    void noteFill(const RegionFill::Area& area, const RegionFill::Tally& tally, bool ringFill);
     void fillStep(RegionFill::Kind kind, Math::PointI at, bool wholeFill);
 
     EdgeScan scanEdges(std::int64_t cx, std::int64_t cy) const;
