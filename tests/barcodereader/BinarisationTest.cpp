@@ -16,7 +16,7 @@ TEST(Thresholds, ComeFromTheWindowsExtremes) {
     BarCodeReader reader;
     reader.setGray(image.get());
     std::uint32_t low = 0, mid = 128, high = 255;
-    reader.calcMonoParamsSimple(reader.getGray(), 10, 10, 15, 15, low, mid, high);
+    reader.calcMonoParamsSimple(reader.getFrame(), 10, 10, 15, 15, low, mid, high);
     EXPECT_EQ(mid, 120u);
     EXPECT_EQ(low, 70u);
     EXPECT_EQ(high, 145u);  // from low, not from mid
@@ -28,7 +28,7 @@ TEST(Thresholds, OnePixelWindowCollapsesToItsValue) {
     BarCodeReader reader;
     reader.setGray(image.get());
     std::uint32_t low = 0, mid = 128, high = 255;
-    reader.calcMonoParamsSimple(reader.getGray(), 3, 3, 3, 3, low, mid, high);
+    reader.calcMonoParamsSimple(reader.getFrame(), 3, 3, 3, 3, low, mid, high);
     EXPECT_EQ(low, 100u);
     EXPECT_EQ(mid, 100u);
     EXPECT_EQ(high, 100u);
@@ -40,7 +40,7 @@ TEST(Thresholds, EmptyWindowKeepsThePresets) {
     BarCodeReader reader;
     reader.setGray(image.get());
     std::uint32_t low = 0, mid = 128, high = 255;
-    reader.calcMonoParamsSimple(reader.getGray(), 8, 2, 4, 6, low, mid, high);
+    reader.calcMonoParamsSimple(reader.getFrame(), 8, 2, 4, 6, low, mid, high);
     EXPECT_EQ(low, 0u);
     EXPECT_EQ(mid, 128u);
     EXPECT_EQ(high, 255u);
@@ -54,7 +54,7 @@ TEST(Thresholds, WindowIsClippedIntoTheImage) {
     BarCodeReader reader;
     reader.setGray(image.get());
     std::uint32_t low = 0, mid = 0, high = 0;
-    reader.calcMonoParamsSimple(reader.getGray(), -50, -50, 50, 50, low, mid, high);
+    reader.calcMonoParamsSimple(reader.getFrame(), -50, -50, 50, 50, low, mid, high);
     EXPECT_EQ(mid, 130u);
 }
 
@@ -69,7 +69,7 @@ TEST(Quantisation, MapsAroundTheThresholds) {
     auto image = canvas.image();
     BarCodeReader reader;
     reader.setGray(image.get());
-    reader.calcMono(reader.getGray(), 0, 0, 8, 1, 70, 120, 145);
+    reader.calcMono(reader.getFrame(), 0, 0, 8, 1, 70, 120, 145);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(reader.getMono()->get(i, 0), cases[i].level) << int(cases[i].grey);
 }
 
@@ -83,12 +83,12 @@ TEST(Quantisation, UnorderedAndUnreachableThresholdsFollowTheChain) {
     BarCodeReader reader;
     reader.setGray(image.get());
     // high below mid: v >= high wins first.
-    reader.calcMono(reader.getGray(), 0, 0, 4, 2, 50, 150, 90);
+    reader.calcMono(reader.getFrame(), 0, 0, 4, 2, 50, 150, 90);
     EXPECT_EQ(reader.getMono()->get(0, 0), 0u);
     EXPECT_EQ(reader.getMono()->get(1, 0), 255u);
     EXPECT_EQ(reader.getMono()->get(2, 0), 255u);
     // Thresholds beyond any byte.
-    reader.calcMono(reader.getGray(), 0, 0, 4, 2, 0, 300, 1000);
+    reader.calcMono(reader.getFrame(), 0, 0, 4, 2, 0, 300, 1000);
     EXPECT_EQ(reader.getMono()->get(3, 0), 85u);
     EXPECT_EQ(reader.getMono()->get(0, 0), 85u);
 }
@@ -99,7 +99,7 @@ TEST(Quantisation, OnePixelWindowOf100) {
     auto image = canvas.image();
     BarCodeReader reader;
     reader.setGray(image.get());
-    reader.calcMono(reader.getGray(), 0, 0, 3, 1, 100, 100, 100);
+    reader.calcMono(reader.getFrame(), 0, 0, 3, 1, 100, 100, 100);
     EXPECT_EQ(reader.getMono()->get(0, 0), 255u);
     EXPECT_EQ(reader.getMono()->get(1, 0), 0u);
 }
@@ -109,7 +109,7 @@ TEST(Quantisation, LeavesTheWindowsLastRowAndColumnAlone) {
     auto image = canvas.image();
     BarCodeReader reader;
     reader.setGray(image.get());
-    reader.calcMono(reader.getGray(), 10, 10, 20, 20, 64, 128, 192);
+    reader.calcMono(reader.getFrame(), 10, 10, 20, 20, 64, 128, 192);
     EXPECT_EQ(reader.getMono()->get(10, 10), 255u);
     EXPECT_EQ(reader.getMono()->get(19, 19), 255u);
     EXPECT_EQ(reader.getMono()->get(20, 15), 0u);  // a fresh image holds 0 there
@@ -122,7 +122,7 @@ TEST(Quantisation, EmptyWindowStillSizesTheImage) {
     auto image = canvas.image();
     BarCodeReader reader;
     reader.setGray(image.get());
-    reader.calcMono(reader.getGray(), 5, 0, 5, 6, 64, 128, 192);
+    reader.calcMono(reader.getFrame(), 5, 0, 5, 6, 64, 128, 192);
     ASSERT_NE(reader.getMono(), nullptr);
     EXPECT_EQ(reader.getMono()->getWidth(), 12);
     EXPECT_EQ(reader.getMono()->getHeight(), 7);
@@ -159,9 +159,9 @@ TEST(Candidate, ReaderKeepsItsOwnCopyOfTheFrame) {
     BarCodeReader reader;
     reader.setGray(image.get());
     image->set(1, 1, 99);
-    EXPECT_EQ(reader.getGray()->get(1, 1), 10u);
+    EXPECT_EQ(reader.getFrame().get(1, 1), 10u);
     reader.setGray(nullptr);
-    EXPECT_FALSE(reader.getGray()->isValid());
+    EXPECT_FALSE(reader.getFrame().isValid());
 }
 
 }  // namespace

@@ -6,6 +6,25 @@
 
 namespace {
 
+// The pixels of the binarised image that hold a fill's mark, and the sums of their coordinates.
+struct Marks {
+    std::int64_t count = 0;
+    std::int64_t sumX = 0;
+    std::int64_t sumY = 0;
+};
+
+Marks marksOf(const AztecCore::Image::GrayBuf& mono, std::uint32_t mark) {
+    Marks m;
+    for (int y = 0; y < mono.getHeight(); ++y)
+        for (int x = 0; x < mono.getWidth(); ++x)
+            if (mono.get(x, y) == mark) {
+                ++m.count;
+                m.sumX += x;
+                m.sumY += y;
+            }
+    return m;
+}
+
 using AztecCore::Barcode::BarCode;
 using AztecCore::Barcode::BarCodeReader;
 using AztecCore::Math::PointF;
@@ -45,7 +64,7 @@ TEST(CentreSearch, UniformFrameGivesTheWindowsInterior) {
     BarCode record;
     const PointF centre = reader.findSymbolCenter(&record, PointI(320, 240));
     // Window 241…399 x 161…319, filled without its border.
-    EXPECT_EQ(reader.getFillCount(), 157 * 157);
+    EXPECT_EQ(marksOf(*reader.getMono(), BarCodeReader::lightMark).count, 157 * 157);
     EXPECT_DOUBLE_EQ(centre.x, 320.0);
     EXPECT_DOUBLE_EQ(centre.y, 240.0);
     EXPECT_EQ(reader.getMono()->get(241, 240), 255u);
@@ -105,9 +124,10 @@ TEST(Corners, CompactBullsEyeWithTenPixelModules) {
     BarCode record;
     record.center = PointF(199.5, 199.5);
     ASSERT_TRUE(reader.findBullsEyeCorners(&record, false));
-    EXPECT_EQ(reader.getFillCount(), 2400);
-    EXPECT_DOUBLE_EQ(static_cast<double>(reader.getFillSumX()) / 2400.0, 199.5);
-    EXPECT_DOUBLE_EQ(static_cast<double>(reader.getFillSumY()) / 2400.0, 199.5);
+    const Marks ring = marksOf(*reader.getMono(), BarCodeReader::ringMark);
+    EXPECT_EQ(ring.count, 2400);
+    EXPECT_DOUBLE_EQ(static_cast<double>(ring.sumX) / 2400.0, 199.5);
+    EXPECT_DOUBLE_EQ(static_cast<double>(ring.sumY) / 2400.0, 199.5);
     const PointF expected[] = {{165, 165}, {234, 165}, {234, 234}, {165, 234}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_DOUBLE_EQ(record.corners[i].x, expected[i].x) << i;

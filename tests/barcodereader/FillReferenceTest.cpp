@@ -6,10 +6,11 @@
 #include <random>
 
 #include "barcodereader/ReaderFixtures.h"
+#include "core/barcode/RegionFill.h"
 
 namespace {
 
-using AztecCore::Barcode::BarCodeReader;
+using AztecCore::Barcode::RegionFill;
 using AztecCore::Image::GrayBuf;
 
 struct ReferenceFill {
@@ -67,10 +68,7 @@ TEST(FillReference, FillsMatchThePixelByPixelDefinition) {
         // Blobs of both classes plus stale marks of every kind.
         const std::uint8_t levels[] = {0, 85, 170, 255, 120, 140, 150};
         const int density = static_cast<int>(random() % 7);
-        kavtest::Canvas canvas(w, h, 0);
-        BarCodeReader reader;
-        kavtest::binariseWhole(reader, canvas);
-        GrayBuf& mono = *reader.getMono();
+        GrayBuf mono = kavtest::binarised(kavtest::Canvas(w, h, 0));
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const bool keep = x > 0 && (random() % 8) < static_cast<unsigned>(density);
@@ -95,25 +93,28 @@ TEST(FillReference, FillsMatchThePixelByPixelDefinition) {
         expected.splitY = static_cast<int>(random() % h);
         expected.run(sx, sy);
 
-        reader.setFillWindow(clippedLeft, clippedTop, clippedRight, clippedBottom);
-        reader.resetFill();
-        reader.setFillLimit(static_cast<int>(limit));
-        reader.setSplitPoint(expected.splitX, expected.splitY);
-        if (kind == 0) reader.floodFillFastDark(sx, sy);
-        if (kind == 1) reader.floodFillFastLight(sx, sy);
-        if (kind == 2) reader.floodFillFastLightMM(sx, sy);
+        RegionFill::Area area;
+        area.left = clippedLeft;
+        area.top = clippedTop;
+        area.right = clippedRight;
+        area.bottom = clippedBottom;
+        area.limit = static_cast<int>(limit);
+        area.split = {expected.splitX, expected.splitY};
+        const RegionFill::Kind kinds[] = {RegionFill::Kind::Dark, RegionFill::Kind::Light, RegionFill::Kind::Ring};
+        RegionFill fill;
+        const RegionFill::Tally tally = fill.run(kinds[kind], mono, area, {sx, sy});
 
         SCOPED_TRACE("trial " + std::to_string(trial) + " kind " + std::to_string(kind));
-        ASSERT_EQ(reader.getFillCount(), expected.count);
-        ASSERT_EQ(reader.getFillSumX(), expected.sumX);
-        ASSERT_EQ(reader.getFillSumY(), expected.sumY);
+        ASSERT_EQ(tally.count, expected.count);
+        ASSERT_EQ(tally.sumX, expected.sumX);
+        ASSERT_EQ(tally.sumY, expected.sumY);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) ASSERT_EQ(mono.get(x, y), copy.get(x, y)) << x << "," << y;
         if (kind == 2)
             for (int q = 0; q < 4; ++q) {
-                ASSERT_EQ(reader.getRingExtremeDist(q), expected.extremeDist[q]);
-                ASSERT_EQ(reader.getRingExtreme(q).x, expected.extremeX[q]);
-                ASSERT_EQ(reader.getRingExtreme(q).y, expected.extremeY[q]);
+                ASSERT_EQ(tally.extremeDist[q], expected.extremeDist[q]);
+                ASSERT_EQ(tally.extremes[q].x, expected.extremeX[q]);
+                ASSERT_EQ(tally.extremes[q].y, expected.extremeY[q]);
             }
     }
 }

@@ -92,7 +92,7 @@ TEST_F(LineTest, FiltersReachingBeyondTheFrame) {
         EXPECT_EQ(reader.calcHPhaseFilter(0, v), refinedV) << v;
         PointF expected;
         const PointF refined(u, refinedV);
-        reader.getTransformation().transform(&refined, &expected);
+        reader.getSampling().mapping.transform(&refined, &expected);
         PointF crossing;
         reader.findReferenceModule(0, v, true, crossing);
         EXPECT_EQ(crossing.x, expected.x) << v;

@@ -37,7 +37,7 @@ inline void binariseWhole(AztecCore::Barcode::BarCodeReader& reader, const Canva
     reader.setGray(image.get());
     // calcMono leaves the window's last row and column alone, so the window
     // reaches one beyond the image (it is clipped to the image first).
-    reader.calcMono(reader.getGray(), 0, 0, canvas.width, canvas.height, 64, 128, 192);
+    reader.calcMono(reader.getFrame(), 0, 0, canvas.width, canvas.height, 64, 128, 192);
     for (int x = 0; x < canvas.width; ++x) {
         const auto v = canvas.pixels[static_cast<std::size_t>(canvas.height - 1) * canvas.width + x];
         reader.getMono()->set(x, canvas.height - 1, v >= 128 ? 255 : 0);
@@ -46,6 +46,13 @@ inline void binariseWhole(AztecCore::Barcode::BarCodeReader& reader, const Canva
         const auto v = canvas.pixels[static_cast<std::size_t>(y) * canvas.width + canvas.width - 1];
         reader.getMono()->set(canvas.width - 1, y, v >= 128 ? 255 : 0);
     }
+}
+
+// The binarised image that binariseWhole gives the reader, for the fills on their own.
+inline AztecCore::Image::GrayBuf binarised(const Canvas& canvas) {
+    AztecCore::Barcode::BarCodeReader reader;
+    binariseWhole(reader, canvas);
+    return AztecCore::Image::GrayBuf(*reader.getMono());
 }
 
 // The phase filter as processPhaseFilter2 and analizePhaseFilter define it,

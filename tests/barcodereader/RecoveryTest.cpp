@@ -161,7 +161,7 @@ TEST(LeanSampling, MatchesSinglePixelSampling) {
             const PointF refined(kavtest::phaseBySinglePixels(reader, u, v, true),
                                  kavtest::phaseBySinglePixels(reader, u, v, false));
             PointF expected;
-            reader.getTransformation().transform(&refined, &expected);
+            reader.getSampling().mapping.transform(&refined, &expected);
             PointF crossing;
             reader.findReferenceModule(u, v, true, crossing);
             EXPECT_EQ(crossing.x, expected.x) << u << ", " << v;

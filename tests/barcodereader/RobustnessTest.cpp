@@ -6,6 +6,7 @@
 #include <random>
 
 #include "barcodereader/ReaderFixtures.h"
+#include "core/barcode/RegionFill.h"
 
 namespace {
 
@@ -85,15 +86,21 @@ TEST(Robustness, AbsurdRecords) {
 }
 
 TEST(Robustness, FillsBeforeAnyBinarisation) {
-    BarCodeReader reader;
-    reader.setFillWindow(-10, -10, 10, 10);
-    reader.resetFill();
-    reader.floodFillFastLight(0, 0);  // no image: every pixel reads light, nothing sticks
-    EXPECT_EQ(reader.pendingSeeds(), 0u);
-    reader.floodFillFastDark(0, 0);
-    reader.setFillLimit(5);
-    reader.floodFillFastLightMM(0, 0);
-    EXPECT_LE(reader.getFillCount(), 5 + 19);
+    using AztecCore::Barcode::RegionFill;
+    RegionFill fill;
+    AztecCore::Image::GrayBuf mono;  // no image: every pixel reads light, nothing sticks
+    RegionFill::Area area;
+    area.left = -10;
+    area.top = -10;
+    area.right = 10;
+    area.bottom = 10;
+    RegionFill::Tally tally;
+    fill.fillFrom(RegionFill::Kind::Light, mono, area, {0, 0}, tally);
+    EXPECT_EQ(fill.pendingSeeds(), 0u);
+    fill.fillFrom(RegionFill::Kind::Dark, mono, area, {0, 0}, tally);
+    area.limit = 5;
+    fill.fillFrom(RegionFill::Kind::Ring, mono, area, {0, 0}, tally);
+    EXPECT_LE(tally.count, 5 + 19);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(Sampling, PixelTruncatesTowardZero) {
     EXPECT_EQ(reader.getPixel(-1.0, 0.0), 999999999u);
     EXPECT_EQ(reader.getPixel(9.99, 9.99), 50u);
     EXPECT_EQ(reader.getPixel(10.0, 3.0), 999999999u);
-    EXPECT_DOUBLE_EQ(reader.getSampleImagePoint().x, 10.0);
+    EXPECT_DOUBLE_EQ(reader.getSampling().sampleImagePoint.x, 10.0);
 }
 
 TEST(Sampling, DegenerateMappingReadsOutside) {
@@ -93,7 +93,7 @@ TEST(Sampling, ModuleIsTheMeanOfAFiveSampleCross) {
     reader.setGray(image.get());
     setScale(reader, 8.0, 0.0);  // a quarter module is 2 pixels
     EXPECT_EQ(reader.getModule(2.0, 2.0), 30u);
-    EXPECT_DOUBLE_EQ(reader.getSamplePoint().y, 2.25);  // the last sample of the cross
+    EXPECT_DOUBLE_EQ(reader.getSampling().samplePoint.y, 2.25);  // the last sample of the cross
     setScale(reader, 20.0, 0.0);  // 0.1 module is 2 pixels
     EXPECT_EQ(reader.getModuleCompact(0.8, 0.8), 30u);
     setScale(reader, 8.0, -15.0);  // the left sample falls outside
@@ -110,14 +110,14 @@ TEST(Sampling, RingIsReadClockwiseFromTheTopLeftCorner) {
     record.corners = {PointF(20, 20), PointF(80, 20), PointF(80, 80), PointF(20, 80)};  // 10 px per module
     EXPECT_FALSE(reader.readBullsEyeData(&record, 1.1));
     // The last of the 40 samples is sample 39, module (-5, -4), stretched by 1.1.
-    EXPECT_DOUBLE_EQ(reader.getSamplePoint().x, -5.5);
-    EXPECT_NEAR(reader.getSamplePoint().y, -4.4, 1e-12);
-    EXPECT_NEAR(reader.getSampleImagePoint().x, 50 - 55, 1e-9);
+    EXPECT_DOUBLE_EQ(reader.getSampling().samplePoint.x, -5.5);
+    EXPECT_NEAR(reader.getSampling().samplePoint.y, -4.4, 1e-12);
+    EXPECT_NEAR(reader.getSampling().sampleImagePoint.x, 50 - 55, 1e-9);
 
     record.subtype = AztecCore::Barcode::FullRange;
     EXPECT_FALSE(reader.readBullsEyeData(&record, 1.0));
-    EXPECT_DOUBLE_EQ(reader.getSamplePoint().x, -7.0);
-    EXPECT_DOUBLE_EQ(reader.getSamplePoint().y, -6.0);
+    EXPECT_DOUBLE_EQ(reader.getSampling().samplePoint.x, -7.0);
+    EXPECT_DOUBLE_EQ(reader.getSampling().samplePoint.y, -6.0);
 
     record.subtype = AztecCore::Barcode::None;
     EXPECT_FALSE(reader.readBullsEyeData(&record, 1.0));

@@ -115,10 +115,10 @@ ReaderState stateOf(const BarCodeReader& reader, const BarCode& record) {
     const GrayBuf& image = *reader.getModuleImage();
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x) s.modules.push_back(image.get(x, y));
-    const AztecCore::Math::Transformation& t = reader.getTransformation();
+    const AztecCore::Math::Transformation& t = reader.getSampling().mapping;
     s.mapping = {t.c0, t.c1, t.c2, t.c3, t.c4, t.c5, t.c6, t.c7};
-    s.samplePoints = {reader.getSamplePoint().x, reader.getSamplePoint().y, reader.getSampleImagePoint().x,
-                      reader.getSampleImagePoint().y};
+    s.samplePoints = {reader.getSampling().samplePoint.x, reader.getSampling().samplePoint.y, reader.getSampling().sampleImagePoint.x,
+                      reader.getSampling().sampleImagePoint.y};
     s.gridCalls = reader.getGridCalls();
     s.corrections = AztecDecoder::bugCounter;
     return s;

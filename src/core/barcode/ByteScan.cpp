@@ -1,0 +1,369 @@
+#include "core/barcode/ByteScan.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace AztecCore {
+namespace Barcode {
+
+namespace {
+
+// Sixteen grey values at once, through the compiler's portable vector types (SSE2 on
+// x86, NEON on ARM): a comparison yields all ones where it holds.
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+constexpr int bytesPerVector = 16;
+
+Bytes16 splat(std::uint8_t v) {
+    Bytes16 b;
+    for (int i = 0; i < bytesPerVector; ++i) b[i] = v;
+    return b;
+}
+
+Bytes16 loadBytes(const std::uint8_t* p) {
+    Bytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The top bit of every byte: set where the pixel is light (value >= 128).
+constexpr std::uint64_t topBits = 0x8080808080808080ull;
+
+bool isLight(std::uint8_t v) { return v >= 128; }
+
+std::size_t offsetOf(int x, int y, int width) {
+    return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+}
+
+// Running minimum and maximum of blocks of sixteen pixels. A row's last block may
+// overlap the one before it, which leaves a minimum and a maximum as they are.
+class BlockRange {
+public:
+    explicit BlockRange(std::uint8_t first) : low(splat(first)), high(splat(first)) {}
+
+    void addRow(const std::uint8_t* row, int count) {
+        if (count < bytesPerVector) {
+            for (int i = 0; i < count; ++i) add(splat(row[i]));
+            return;
+        }
+        int i = 0;
+        for (; i + bytesPerVector <= count; i += bytesPerVector) add(loadBytes(row + i));
+        if (i < count) add(loadBytes(row + count - bytesPerVector));
+    }
+
+    std::uint8_t minimum() const {
+        std::uint8_t m = low[0];
+        for (int i = 1; i < bytesPerVector; ++i) m = std::min<std::uint8_t>(m, low[i]);
+        return m;
+    }
+
+    std::uint8_t maximum() const {
+        std::uint8_t m = high[0];
+        for (int i = 1; i < bytesPerVector; ++i) m = std::max<std::uint8_t>(m, high[i]);
+        return m;
+    }
+
+private:
+    void add(Bytes16 v) {
+        low = v < low ? v : low;
+        high = v > high ? v : high;
+    }
+
+    Bytes16 low;
+    Bytes16 high;
+};
+
+// The level of one grey value: the if-chain 255 / 170 / 85 / 0 on the three thresholds.
+std::uint8_t levelOf(std::uint32_t v, const ByteScan::Thresholds& t) {
+    if (v >= t.high) return 255;
+    if (v >= t.mid) return 170;
+    if (v >= t.low) return 85;
+    return 0;
+}
+
+// A threshold as a byte comparison: v >= t for every byte v. Thresholds above 255
+// are never reached, 0 always is.
+struct ByteThreshold {
+    std::uint8_t value;
+    std::uint8_t reachable;  // 85 when some byte reaches it, else 0
+};
+
+ByteThreshold byteThreshold(std::uint32_t t) {
+    if (t > 255) return {255, 0};
+    return {static_cast<std::uint8_t>(t), 85};
+}
+
+// With ordered thresholds the level is 85 times the number of thresholds reached.
+struct OrderedLevels {
+    ByteThreshold low, mid, high;
+
+    std::uint8_t operator()(std::uint8_t v) const {
+        return static_cast<std::uint8_t>((v >= low.value ? low.reachable : 0) + (v >= mid.value ? mid.reachable : 0) +
+                                         (v >= high.value ? high.reachable : 0));
+    }
+};
+
+struct OrderedBlockLevels {
+    Bytes16 low, mid, high;
+    Bytes16 lowStep, midStep, highStep;
+
+    explicit OrderedBlockLevels(const OrderedLevels& l)
+        : low(splat(l.low.value)), mid(splat(l.mid.value)), high(splat(l.high.value)),
+          lowStep(splat(l.low.reachable)), midStep(splat(l.mid.reachable)), highStep(splat(l.high.reachable)) {}
+
+    void quantise(const std::uint8_t* src, std::uint8_t* dst) const {
+        const Bytes16 v = loadBytes(src);
+        const Bytes16 level = (reinterpret_cast<Bytes16>(v >= low) & lowStep) +
+                              (reinterpret_cast<Bytes16>(v >= mid) & midStep) +
+                              (reinterpret_cast<Bytes16>(v >= high) & highStep);
+        std::memcpy(dst, &level, sizeof level);
+    }
+};
+
+// Whole blocks, then one block that ends at the row's end and overlaps the previous
+// one: a pixel's level depends on its own value only, so quantising it twice gives
+// the same byte, and the row's short tail costs one block.
+void quantiseOrderedRow(const std::uint8_t* src, std::uint8_t* dst, int count, const OrderedLevels& levels,
+                        const OrderedBlockLevels& blocks) {
+    if (count < bytesPerVector) {
+        for (int i = 0; i < count; ++i) dst[i] = levels(src[i]);
+        return;
+    }
+    int i = 0;
+    for (; i + bytesPerVector <= count; i += bytesPerVector) blocks.quantise(src + i, dst + i);
+    if (i < count) blocks.quantise(src + count - bytesPerVector, dst + count - bytesPerVector);
+}
+
+void quantiseRowByTable(const std::uint8_t* src, std::uint8_t* dst, int count,
+                        const std::array<std::uint8_t, 256>& table) {
+    for (int i = 0; i < count; ++i) dst[i] = table[src[i]];
+}
+
+#if defined(__SSE2__)
+// One bit per pixel of the sixteen at p, set where the pixel is light, flipped by flip.
+unsigned lightMask16(const std::uint8_t* p, unsigned flip) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))) ^ flip;
+}
+#endif
+
+// Eight pixels of one class, the class given: all top bits clear (dark) or all set (light).
+bool eightOfClass(const std::uint8_t* p, bool dark) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & topBits) == (dark ? 0 : topBits);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Grey range
+
+ByteScan::GreyRange ByteScan::greyRangeScalar(const Image::GrayView& image, int x0, int y0, int x1, int y1) {
+    std::uint8_t low = image.at(x0, y0);
+    std::uint8_t high = low;
+    for (int y = y0; y <= y1; ++y) {
+        const std::uint8_t* row = image.row(y);
+        for (int x = x0; x <= x1; ++x) {
+            low = std::min(low, row[x]);
+            high = std::max(high, row[x]);
+        }
+    }
+    return {low, high};
+}
+
+ByteScan::GreyRange ByteScan::greyRangeBlocks(const Image::GrayView& image, int x0, int y0, int x1, int y1) {
+    BlockRange range(image.at(x0, y0));
+    for (int y = y0; y <= y1; ++y) range.addRow(image.row(y) + x0, x1 - x0 + 1);
+    return {range.minimum(), range.maximum()};
+}
+
+ByteScan::GreyRange ByteScan::greyRange(const Image::GrayView& image, int x0, int y0, int x1, int y1) {
+    return greyRangeBlocks(image, x0, y0, x1, y1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Quantising
+
+void ByteScan::quantiseScalar(const Image::GrayView& source, int x0, int y0, int x1, int y1, const Thresholds& t,
+                              std::uint8_t* target) {
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* src = source.row(y);
+        std::uint8_t* dst = target + offsetOf(0, y, source.width());
+        for (int x = x0; x < x1; ++x) dst[x] = levelOf(src[x], t);
+    }
+}
+
+void ByteScan::quantiseBlocks(const Image::GrayView& source, int x0, int y0, int x1, int y1, const Thresholds& t,
+                              std::uint8_t* target) {
+    const int count = x1 - x0;
+    if (count <= 0) return;
+    const bool ordered = t.low <= t.mid && t.mid <= t.high;
+    const OrderedLevels levels{byteThreshold(t.low), byteThreshold(t.mid), byteThreshold(t.high)};
+    const OrderedBlockLevels blockLevels(levels);
+    std::array<std::uint8_t, 256> table{};
+    if (!ordered)
+        for (std::uint32_t v = 0; v < 256; ++v) table[v] = levelOf(v, t);
+    // In locals: the byte writes below might alias the view.
+    const std::uint8_t* const pixels = source.row(0);
+    const std::size_t stride = source.stride();
+    const int width = source.width();
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* src = pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x0);
+        std::uint8_t* dst = target + offsetOf(x0, y, width);
+        if (ordered)
+            quantiseOrderedRow(src, dst, count, levels, blockLevels);
+        else
+            quantiseRowByTable(src, dst, count, table);
+    }
+}
+
+void ByteScan::quantise(const Image::GrayView& source, int x0, int y0, int x1, int y1, const Thresholds& t,
+                        std::uint8_t* target) {
+    quantiseBlocks(source, x0, y0, x1, y1, t, target);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Class scans
+
+template <bool Light>
+std::int64_t ByteScan::findClassScalar(const std::uint8_t* row, std::int64_t from, std::int64_t to) {
+    for (std::int64_t x = from; x < to; ++x)
+        if (isLight(row[x]) == Light) return x;
+    return to;
+}
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// Long runs of one class are the rule: 32 pixels are skipped at a time while none of
+// them is a hit, then the hit is found eight at a time.
+template <bool Light>
+std::int64_t ByteScan::findClassWords(const std::uint8_t* row, std::int64_t from, std::int64_t to) {
+    constexpr std::uint64_t flip = Light ? 0 : ~std::uint64_t{0};  // top bits set where a pixel is a hit
+    std::int64_t x = from;
+    for (; x + 32 <= to; x += 32) {
+        std::uint64_t words[4];
+        std::memcpy(words, row + x, sizeof words);
+        const std::uint64_t hits = (words[0] ^ flip) | (words[1] ^ flip) | (words[2] ^ flip) | (words[3] ^ flip);
+        if ((hits & topBits) != 0) break;
+    }
+    for (; x + 8 <= to; x += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        const std::uint64_t hits = (word ^ flip) & topBits;
+        if (hits != 0) return x + __builtin_ctzll(hits) / 8;
+    }
+    if (x < to && to - from >= 8) {
+        // The last few pixels from the word that ends at to, less the bytes already seen.
+        std::uint64_t word;
+        std::memcpy(&word, row + to - 8, sizeof word);
+        const std::uint64_t fresh = ((word ^ flip) & topBits) >> (8 * (x - (to - 8)));
+        return fresh != 0 ? x + __builtin_ctzll(fresh) / 8 : to;
+    }
+    return findClassScalar<Light>(row, x, to);
+}
+#endif
+
+#if defined(__SSE2__)
+template <bool Light>
+std::int64_t ByteScan::findClassSse2(const std::uint8_t* row, std::int64_t from, std::int64_t to) {
+    constexpr unsigned flip = Light ? 0u : 0xFFFFu;
+    std::int64_t x = from;
+    for (; x + 16 <= to; x += 16)
+        if (const unsigned hits = lightMask16(row + x, flip)) return x + __builtin_ctz(hits);
+    if (x < to && to - from >= 16) {
+        // The last few pixels from the block that ends at to, less those already seen.
+        const unsigned fresh = lightMask16(row + to - 16, flip) >> (x - (to - 16));
+        return fresh != 0 ? x + __builtin_ctz(fresh) : to;
+    }
+    return findClassScalar<Light>(row, x, to);
+}
+#endif
+
+template <bool Light>
+std::int64_t ByteScan::findClass(const std::uint8_t* row, std::int64_t from, std::int64_t to) {
+#if defined(__SSE2__)
+    return findClassSse2<Light>(row, from, to);
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return findClassWords<Light>(row, from, to);
+#else
+    return findClassScalar<Light>(row, from, to);
+#endif
+}
+
+template <bool Light>
+void ByteScan::runStarts(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::vector<std::int32_t>& out) {
+    out.clear();
+    std::int64_t x = from;
+    while (x < to) {
+        x = findClass<Light>(row, x, to);
+        if (x >= to) break;
+        out.push_back(static_cast<std::int32_t>(x));
+        x = findClass<!Light>(row, x, to);
+    }
+}
+
+template std::int64_t ByteScan::findClass<false>(const std::uint8_t*, std::int64_t, std::int64_t);
+template std::int64_t ByteScan::findClass<true>(const std::uint8_t*, std::int64_t, std::int64_t);
+template std::int64_t ByteScan::findClassScalar<false>(const std::uint8_t*, std::int64_t, std::int64_t);
+template std::int64_t ByteScan::findClassScalar<true>(const std::uint8_t*, std::int64_t, std::int64_t);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+template std::int64_t ByteScan::findClassWords<false>(const std::uint8_t*, std::int64_t, std::int64_t);
+template std::int64_t ByteScan::findClassWords<true>(const std::uint8_t*, std::int64_t, std::int64_t);
+#endif
+#if defined(__SSE2__)
+template std::int64_t ByteScan::findClassSse2<false>(const std::uint8_t*, std::int64_t, std::int64_t);
+template std::int64_t ByteScan::findClassSse2<true>(const std::uint8_t*, std::int64_t, std::int64_t);
+#endif
+template void ByteScan::runStarts<false>(const std::uint8_t*, std::int64_t, std::int64_t, std::vector<std::int32_t>&);
+template void ByteScan::runStarts<true>(const std::uint8_t*, std::int64_t, std::int64_t, std::vector<std::int32_t>&);
+
+// ---------------------------------------------------------------------------------------------
+// Class changes
+
+void ByteScan::recordChangesScalar(const std::uint8_t* line, std::int64_t n, std::ptrdiff_t stride,
+                                   std::int64_t first, std::int64_t last, int step, Changes& found) {
+    const std::int64_t before = first - step;
+    bool previousDark = before >= 0 && before < n && line[before * stride] < 128;
+    std::size_t count = 0;
+    for (std::int64_t i = first; step > 0 ? i <= last : i >= last; i += step) {
+        const bool dark = line[i * stride] < 128;
+        if (dark != previousDark) {
+            found[count++] = i;
+            if (count == found.size()) return;
+        }
+        previousDark = dark;
+    }
+}
+
+void ByteScan::recordChangesWords(const std::uint8_t* line, std::int64_t n, std::ptrdiff_t stride,
+                                  std::int64_t first, std::int64_t last, int step, Changes& found) {
+    const std::int64_t before = first - step;
+    bool previousDark = before >= 0 && before < n && line[before * stride] < 128;
+    std::size_t count = 0;
+    for (std::int64_t i = first; step > 0 ? i <= last : i >= last; i += step) {
+        if (stride == 1) {
+            const std::int64_t low = step > 0 ? i : i - 7;
+            const bool blockInRange = step > 0 ? i + 7 <= last : low >= last;
+            if (blockInRange && eightOfClass(line + low, previousDark)) {
+                i += 7 * step;
+                continue;
+            }
+        }
+        const bool dark = line[i * stride] < 128;
+        if (dark != previousDark) {
+            found[count++] = i;
+            if (count == found.size()) return;
+        }
+        previousDark = dark;
+    }
+}
+
+void ByteScan::recordChanges(const std::uint8_t* line, std::int64_t n, std::ptrdiff_t stride, std::int64_t first,
+                             std::int64_t last, int step, Changes& found) {
+    recordChangesWords(line, n, stride, first, last, step, found);
+}
+
+}  // namespace Barcode
+}  // namespace AztecCore

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/image/GrayView.h"
+
+namespace AztecCore {
+namespace Barcode {
+
+// The byte-level scans of the reader: the grey range of a window, quantising it into
+// the four-level image, and the scans of the binarised image for pixels of a class
+// (light is a value of 128 or more, dark below) and for class changes.
+//
+// Each scan has a plain scalar twin that defines it and faster twins of the same
+// signature that give the same results; the unsuffixed operation is the fastest twin
+// this build has, chosen in one place. Tests call every twin.
+class ByteScan {
+public:
+    struct GreyRange {
+        std::uint8_t minimum;
+        std::uint8_t maximum;
+    };
+    struct Thresholds {
+        std::uint32_t low;
+        std::uint32_t mid;
+        std::uint32_t high;
+    };
+    // Positions of class changes along a line.
+    using Changes = std::array<std::int64_t, 6>;
+
+    // Darkest and lightest pixel of columns x0 … x1 of rows y0 … y1 (inclusive), a
+    // non-empty window inside the image.
+    static GreyRange greyRange(const Image::GrayView& image, int x0, int y0, int x1, int y1);
+    static GreyRange greyRangeScalar(const Image::GrayView& image, int x0, int y0, int x1, int y1);
+    // Sixteen pixels at a time.
+    static GreyRange greyRangeBlocks(const Image::GrayView& image, int x0, int y0, int x1, int y1);
+
+    // Level 255, 170, 85 or 0 of columns [x0, x1) of rows [y0, y1) of the source, the
+    // first threshold the pixel reaches of high, mid, low, written to the same pixels of
+    // the target (a packed image of the source's width). The window lies inside both.
+    static void quantise(const Image::GrayView& source, int x0, int y0, int x1, int y1, const Thresholds& t,
+                         std::uint8_t* target);
+    static void quantiseScalar(const Image::GrayView& source, int x0, int y0, int x1, int y1, const Thresholds& t,
+                               std::uint8_t* target);
+    // Sixteen pixels at a time for ordered thresholds, through a table otherwise.
+    static void quantiseBlocks(const Image::GrayView& source, int x0, int y0, int x1, int y1, const Thresholds& t,
+                               std::uint8_t* target);
+
+    // The first x in [from, to) whose pixel is light (Light) or dark (!Light), or to.
+    template <bool Light>
+    static std::int64_t findClass(const std::uint8_t* row, std::int64_t from, std::int64_t to);
+    template <bool Light>
+    static std::int64_t findClassScalar(const std::uint8_t* row, std::int64_t from, std::int64_t to);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight pixels at a time.
+    template <bool Light>
+    static std::int64_t findClassWords(const std::uint8_t* row, std::int64_t from, std::int64_t to);
+#endif
+#if defined(__SSE2__)
+    // Sixteen pixels at a time.
+    template <bool Light>
+    static std::int64_t findClassSse2(const std::uint8_t* row, std::int64_t from, std::int64_t to);
+#endif
+
+    // The positions in [from, to) where a run of pixels of the class (light: Light)
+    // begins (from counts when its pixel is of the class), in ascending order.
+    template <bool Light>
+    static void runStarts(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::vector<std::int32_t>& out);
+
+    // Walks the pixels first, first + step, … up to last (inclusive; step ±1) of a line
+    // of n pixels spaced stride bytes apart, and writes to found[0], found[1], … (up to
+    // six, the rest left as they are) the positions whose class differs from the pixel's
+    // before it; the pixel before the first is first - step, light beyond the line.
+    // Both ends lie inside the line.
+    static void recordChanges(const std::uint8_t* line, std::int64_t n, std::ptrdiff_t stride, std::int64_t first,
+                              std::int64_t last, int step, Changes& found);
+    static void recordChangesScalar(const std::uint8_t* line, std::int64_t n, std::ptrdiff_t stride,
+                                    std::int64_t first, std::int64_t last, int step, Changes& found);
+    // Rows (stride 1) skip eight equal pixels at once.
+    static void recordChangesWords(const std::uint8_t* line, std::int64_t n, std::ptrdiff_t stride,
+                                   std::int64_t first, std::int64_t last, int step, Changes& found);
+};
+
+}  // namespace Barcode
+}  // namespace AztecCore

@@ -1,0 +1,431 @@
+#include "core/barcode/RegionFill.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "core/barcode/ByteScan.h"
+
+namespace AztecCore {
+namespace Barcode {
+
+using Math::PointF;
+using Math::PointI;
+
+namespace {
+
+std::size_t pixelIndex(std::int64_t x, std::int64_t y, int width) {
+    return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+}
+
+bool insideImage(std::int64_t x, std::int64_t y, int w, int h) { return x >= 0 && y >= 0 && x < w && y < h; }
+
+// Sum of the integers first … first + count - 1.
+std::int64_t seriesSum(std::int64_t first, std::int64_t count) { return (2 * first + count - 1) * count / 2; }
+
+template <RegionFill::Kind K>
+constexpr std::uint8_t markOf() {
+    if constexpr (K == RegionFill::Kind::Dark) return RegionFill::darkMark;
+    if constexpr (K == RegionFill::Kind::Light) return RegionFill::lightMark;
+    return RegionFill::ringMark;
+}
+
+template <RegionFill::Kind K>
+bool fillable(std::uint8_t v) {
+    return K == RegionFill::Kind::Dark ? v < 128 : v >= 128;
+}
+
+}  // namespace
+
+PointF RegionFill::Tally::centroid() const {
+    if (count == 0) return PointF(-1.0, -1.0);
+    return PointF(static_cast<double>(sumX) / static_cast<double>(count),
+                  static_cast<double>(sumY) / static_cast<double>(count));
+}
+
+RegionFill::Job RegionFill::jobFor(Image::GrayBuf& mono, const Area& area, Tally& tally) {
+    return {mono, area, tally, mono.getWidth(), mono.getHeight(), mono.getChannel()->pixels()};
+}
+
+RegionFill::Tally RegionFill::run(Kind kind, Image::GrayBuf& mono, const Area& area, PointI seed) {
+    clearSeeds();
+    Tally tally;
+    fillFrom(kind, mono, area, seed, tally);
+    return tally;
+}
+
+void RegionFill::fillFrom(Kind kind, Image::GrayBuf& mono, const Area& area, PointI seed, Tally& tally) {
+    Job job = jobFor(mono, area, tally);
+    switch (kind) {
+        case Kind::Dark: return fill<Kind::Dark>(job, seed.x, seed.y);
+        case Kind::Light: return fill<Kind::Light>(job, seed.x, seed.y);
+        case Kind::Ring: return fill<Kind::Ring>(job, seed.x, seed.y);
+    }
+}
+
+void RegionFill::spanStep(Kind kind, Image::GrayBuf& mono, const Area& area, PointI at, Tally& tally) {
+    Job job = jobFor(mono, area, tally);
+    switch (kind) {
+        case Kind::Dark: return step<Kind::Dark>(job, at.x, at.y);
+        case Kind::Light: return step<Kind::Light>(job, at.x, at.y);
+        case Kind::Ring: return step<Kind::Ring>(job, at.x, at.y);
+    }
+}
+
+void RegionFill::addSeed(const Image::GrayBuf& mono, const Area& area, std::int64_t x, std::int64_t y) {
+    pushSeed(area, mono.getWidth(), mono.getHeight(), x, y);
+}
+
+void RegionFill::clearSeeds() {
+    seeds.clear();
+    seedHead = 0;
+}
+
+// A seed outside the image could never be marked as taken and would be queued again
+// and again by its neighbours.
+void RegionFill::pushSeed(const Area& area, int width, int height, std::int64_t x, std::int64_t y,
+                          SeedOrigin origin) {
+    if (!(area.top < y && y < area.bottom && area.left < x && x < area.right)) return;
+    if (!insideImage(x, y, width, height)) return;
+    seeds.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), origin});
+}
+
+// Each run of fillable pixels next to a span gets one seed, at its first pixel under the
+// span: `open` says whether the neighbour row's current run is still unseeded.
+void RegionFill::seedRunStart(const Job& job, bool seedable, bool& open, std::int64_t x, std::int64_t ny) {
+    if (!seedable) {
+        open = true;
+    } else if (open) {
+        open = false;
+        pushSeed(job.area, job.width, job.height, x, ny);
+    }
+}
+
+template <RegionFill::Kind K>
+void RegionFill::fill(Job& job, std::int64_t x, std::int64_t y) {
+    if constexpr (K == Kind::Ring) {
+        job.tally.extremeDist.fill(0);
+        job.tally.extremes.fill(PointI(0, 0));
+        job.tally.turnedExtremeDist.fill(0);
+        job.tally.turnedExtremes.fill(PointI(0, 0));
+        ringLog.clear();
+    }
+    step<K>(job, x, y);
+    while (seedHead < seeds.size()) {
+        if (K == Kind::Ring && job.tally.count >= job.area.limit) return;  // the rest stays queued
+        const Seed seed = seeds[seedHead];
+        step<K>(job, seed.x, seed.y, seed.origin);
+        ++seedHead;
+    }
+    clearSeeds();
+}
+
+template <RegionFill::Kind K>
+bool RegionFill::fillableAt(const Job& job, std::int64_t x, std::int64_t y) {
+    if (!insideImage(x, y, job.width, job.height)) return K != Kind::Dark;  // outside reads light
+    return fillable<K>(job.pixels[pixelIndex(x, y, job.width)]);
+}
+
+template <RegionFill::Kind K>
+std::int64_t RegionFill::walkLeft(const Job& job, std::int64_t x, std::int64_t y) {
+    const int w = job.width;
+    const bool rowInside = y >= 0 && y < job.height;
+    while (x > job.area.left) {
+        if (!rowInside || x < 0 || x >= w) {
+            if (K == Kind::Dark) break;
+            // Every pixel outside the image reads light: skip the whole stretch.
+            x = (rowInside && x >= w) ? std::max<std::int64_t>(job.area.left, w - 1) : job.area.left;
+            continue;
+        }
+        if (!fillableAt<K>(job, x, y)) break;
+        --x;
+    }
+    return x;
+}
+
+// The span step: the walk to the span's start, then the span itself.
+template <RegionFill::Kind K>
+void RegionFill::step(Job& job, std::int64_t x, std::int64_t y, SeedOrigin origin) {
+    const int w = job.width;
+    const int h = job.height;
+    if (insideImage(x, y, w, h) && job.pixels[pixelIndex(x, y, w)] == markOf<K>()) return;
+    const std::int64_t s = walkLeft<K>(job, x, y) + 1;
+    if (y >= 0 && y < h && s >= 0 && job.area.right <= w) {
+        if constexpr (K == Kind::Ring)
+            spanInImage<K>(job, s, y);
+        else
+            fastSpan<K>(job, s, y, origin);
+    } else {
+        spanAnywhere<K>(job, s, y);
+    }
+}
+
+// Takes one pixel of a span (pixel is null outside the image, where no mark sticks);
+// false when the ring fill's budget is spent and the span step must end at once.
+template <RegionFill::Kind K>
+bool RegionFill::take(Job& job, std::int64_t x, std::int64_t y, std::uint8_t* pixel) {
+    if (pixel != nullptr) {
+        if constexpr (K == Kind::Ring) logRingMark(static_cast<std::size_t>(pixel - job.pixels), *pixel);
+        *pixel = markOf<K>();
+    }
+    Tally& t = job.tally;
+    t.sumX += x;
+    t.sumY += y;
+    ++t.count;
+    if constexpr (K == Kind::Ring) {
+        noteRingPixel(t, job.area.split, x, y);
+        return t.count < job.area.limit;
+    }
+    return true;
+}
+
+void RegionFill::noteRingPixel(Tally& t, PointI split, std::int64_t x, std::int64_t y) {
+    int q;
+    if (x > split.x)
+        q = y <= split.y ? 0 : 1;
+    else
+        q = y > split.y ? 2 : 3;
+    const std::uint32_t dx = static_cast<std::uint32_t>(split.x) - static_cast<std::uint32_t>(x);
+    const std::uint32_t dy = static_cast<std::uint32_t>(split.y) - static_cast<std::uint32_t>(y);
+    const std::int32_t d2 = static_cast<std::int32_t>(dx * dx + dy * dy);
+    const PointI here(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    if (t.extremeDist[q] < d2) {
+        t.extremeDist[q] = d2;
+        t.extremes[q] = here;
+    }
+    // The same search with the quadrants turned by 45 degrees: top, right, bottom, left.
+    const std::int64_t ddx = x - split.x;
+    const std::int64_t ddy = y - split.y;
+    const bool belowRising = ddx + ddy > 0;
+    const bool belowFalling = ddx - ddy > 0;
+    const int turned = belowFalling ? (belowRising ? 1 : 0) : (belowRising ? 2 : 3);
+    if (t.turnedExtremeDist[turned] < d2) {
+        t.turnedExtremeDist[turned] = d2;
+        t.turnedExtremes[turned] = here;
+    }
+}
+
+// The dark and light span on an image row: its marks and sums at once, and one seed for
+// every run of fillable pixels above and below it, queued in the order the pixel-by-pixel
+// walk meets them (above before below).
+template <RegionFill::Kind K>
+void RegionFill::fastSpan(Job& job, std::int64_t s, std::int64_t y, SeedOrigin origin) {
+    constexpr bool light = K != Kind::Dark;
+    const int w = job.width;
+    const int h = job.height;
+    std::uint8_t* row = job.pixels + pixelIndex(0, y, w);
+    const std::int64_t right = job.area.right;
+    const std::int64_t end = s < right ? ByteScan::findClass<!light>(row, s, right) : s;
+    const std::int64_t n = end - s;
+    if (n > 0) {
+        std::memset(row + s, markOf<K>(), static_cast<std::size_t>(n));
+        job.tally.sumX += seriesSum(s, n);
+        job.tally.sumY += y * n;
+        job.tally.count += n;
+    }
+    // An empty span still looks at the pixels above and below its start.
+    const std::int64_t to = std::max(end, std::min<std::int64_t>(s + 1, w));
+    startsAbove.clear();
+    startsBelow.clear();
+    const bool insideOrigin = origin.from <= s && to <= origin.to;
+    if (y > 0 && !(insideOrigin && origin.row == y - 1)) ByteScan::runStarts<light>(row - w, s, to, startsAbove);
+    if (y + 1 < h && !(insideOrigin && origin.row == y + 1)) ByteScan::runStarts<light>(row + w, s, to, startsBelow);
+    const SeedOrigin self{static_cast<std::int32_t>(y), static_cast<std::int32_t>(s), static_cast<std::int32_t>(end)};
+    std::size_t a = 0;
+    std::size_t b = 0;
+    while (a < startsAbove.size() || b < startsBelow.size()) {
+        if (b == startsBelow.size() || (a < startsAbove.size() && startsAbove[a] <= startsBelow[b]))
+            pushSeed(job.area, w, h, startsAbove[a++], y - 1, self);
+        else
+            pushSeed(job.area, w, h, startsBelow[b++], y + 1, self);
+    }
+}
+
+// The span lies in an image row and ends inside the image: raw pixel access.
+template <RegionFill::Kind K>
+void RegionFill::spanInImage(Job& job, std::int64_t s, std::int64_t y) {
+    const int w = job.width;
+    std::uint8_t* row = job.pixels + pixelIndex(0, y, w);
+    const std::uint8_t* above = y > 0 ? row - w : nullptr;
+    const std::uint8_t* below = y + 1 < job.height ? row + w : nullptr;
+    auto neighbourFillable = [&](const std::uint8_t* r, std::int64_t x) {
+        if (r == nullptr || x >= w) return K != Kind::Dark;
+        return fillable<K>(r[x]);
+    };
+
+    bool aboveOpen = true;
+    bool belowOpen = true;
+    if (neighbourFillable(above, s)) {
+        aboveOpen = false;
+        pushSeed(job.area, w, job.height, s, y - 1);
+    }
+    if (neighbourFillable(below, s)) {
+        belowOpen = false;
+        pushSeed(job.area, w, job.height, s, y + 1);
+    }
+    for (std::int64_t x = s; x < job.area.right && fillable<K>(row[x]); ++x) {
+        if (!take<K>(job, x, y, row + x)) return;
+        seedRunStart(job, neighbourFillable(above, x), aboveOpen, x, y - 1);
+        seedRunStart(job, neighbourFillable(below, x), belowOpen, x, y + 1);
+    }
+}
+
+// The general span: parts of it may lie outside the image, where every pixel reads
+// light and no mark sticks.
+template <RegionFill::Kind K>
+void RegionFill::spanAnywhere(Job& job, std::int64_t s, std::int64_t y) {
+    const int w = job.width;
+    const int h = job.height;
+    bool aboveOpen = true;
+    bool belowOpen = true;
+    if (fillableAt<K>(job, s, y - 1)) {
+        aboveOpen = false;
+        pushSeed(job.area, w, h, s, y - 1);
+    }
+    if (fillableAt<K>(job, s, y + 1)) {
+        belowOpen = false;
+        pushSeed(job.area, w, h, s, y + 1);
+    }
+    const std::int64_t right = job.area.right;
+    std::int64_t x = s;
+    while (x < right && fillableAt<K>(job, x, y)) {
+        if (K == Kind::Light && (x < 0 || x >= w)) {
+            // A stretch of columns outside the image: light pixels with light
+            // neighbours that take no seed, summed at once.
+            const std::int64_t end = x < 0 ? std::min<std::int64_t>(right, 0) : right;
+            const std::int64_t n = end - x;
+            job.tally.sumX += seriesSum(x, n);
+            job.tally.sumY += y * n;
+            job.tally.count += n;
+            aboveOpen = false;
+            belowOpen = false;
+            x = end;
+            continue;
+        }
+        std::uint8_t* pixel = insideImage(x, y, w, h) ? job.pixels + pixelIndex(x, y, w) : nullptr;
+        if (!take<K>(job, x, y, pixel)) return;
+        seedRunStart(job, fillableAt<K>(job, x, y - 1), aboveOpen, x, y - 1);
+        seedRunStart(job, fillableAt<K>(job, x, y + 1), belowOpen, x, y + 1);
+        ++x;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ring marks
+
+// A fill marks pixels span by span, so most entries extend the latest run.
+void RegionFill::logRingMark(std::size_t index, std::uint8_t previous) {
+    if (previous == ringMark) return;
+    std::vector<RingMarks::Run>& runs = ringLog.runs;
+    ringLog.previous.push_back(previous);
+    if (!runs.empty() && runs.back().start + runs.back().length == index) {
+        ++runs.back().length;
+        return;
+    }
+    // The log must stay consistent when the fill is abandoned on bad_alloc.
+    try {
+        runs.push_back({index, 1});
+    } catch (...) {
+        ringLog.previous.pop_back();
+        throw;
+    }
+}
+
+void RegionFill::undoLatestRingMarks(Image::GrayBuf& mono) {
+    undoMarks(mono, ringLog);
+    ringLog.clear();
+}
+
+RegionFill::RingMarks RegionFill::takeRingMarks() {
+    RingMarks marks = std::move(ringLog);
+    ringLog.clear();
+    return marks;
+}
+
+void RegionFill::keepRingMarks(RingMarks marks) { ringLog = std::move(marks); }
+
+// Latest marks first, as they were made in reverse. A pixel is logged at most once per
+// fill (a marked pixel is not logged again), so the order only matters for fidelity.
+void RegionFill::undoMarks(Image::GrayBuf& mono, const RingMarks& marks) {
+    std::uint8_t* pixels = mono.getChannel()->pixels();
+    std::size_t end = marks.previous.size();
+    for (auto run = marks.runs.rbegin(); run != marks.runs.rend(); ++run) {
+        end -= run->length;
+        std::memcpy(pixels + run->start, marks.previous.data() + end, run->length);
+    }
+}
+
+void RegionFill::redoMarks(Image::GrayBuf& mono, const RingMarks& marks) {
+    std::uint8_t* pixels = mono.getChannel()->pixels();
+    for (const RingMarks::Run& run : marks.runs) std::memset(pixels + run.start, ringMark, run.length);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Labelling
+
+int RegionFill::labelRegions(const Image::GrayView& source, int x0, int y0, int x1, int y1,
+                             Image::GrayBuf& labelImage) {
+    if (!source.isValid()) return 0;
+    const int w = source.width();
+    const int h = source.height();
+    auto clip = [](int v, int size) { return v < 0 ? 0 : (v >= size ? size - 1 : v); };
+    x0 = clip(x0, w);
+    x1 = clip(x1, w);
+    y0 = clip(y0, h);
+    y1 = clip(y1, h);
+    if (x1 < x0 || y1 < y0) return 0;
+    if (labelImage.getWidth() != w || labelImage.getHeight() != h) labelImage.setSize(w, h);
+    // One entry more than pixels: a checkerboard over the whole image needs w·h labels
+    // and the table is indexed by the label itself.
+    const std::size_t entries = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + 1;
+    if (labelTable.size() < entries) labelTable.assign(entries, 0);
+    std::vector<std::uint32_t>& table = labelTable;
+    std::iota(table.begin(), table.end(), 0u);
+    auto dark = [&](int x, int y) { return source.get(x, y) < 128; };
+    auto root = [&](std::uint32_t r) {
+        while (table[r] != r) r = table[r];
+        return r;
+    };
+
+    std::uint32_t next = 1;
+    labelImage.set(x0, y0, next);
+    for (int x = x0 + 1; x <= x1; ++x) {
+        if (dark(x, y0) != dark(x - 1, y0)) ++next;
+        labelImage.set(x, y0, next);
+    }
+    for (int y = y0 + 1; y <= y1; ++y) {
+        std::uint32_t lab = labelImage.get(x0, y - 1);
+        if (dark(x0, y) != dark(x0, y - 1)) lab = ++next;
+        labelImage.set(x0, y, lab);
+        for (int x = x0 + 1; x <= x1; ++x) {
+            const bool here = dark(x, y);
+            const bool sameAsUp = here == dark(x, y - 1);
+            const bool sameAsLeft = here == dark(x - 1, y);
+            const std::uint32_t upLab = labelImage.get(x, y - 1);
+            if (sameAsUp && !sameAsLeft) {
+                lab = upLab;
+            } else if (sameAsUp && lab != upLab) {
+                const std::uint32_t r = root(std::min(lab, upLab));
+                table[std::max(lab, upLab)] = r;
+                lab = r;
+            } else if (!sameAsUp && !sameAsLeft) {
+                lab = ++next;
+            }
+            labelImage.set(x, y, lab);
+        }
+    }
+    for (std::uint32_t m = 0; m <= next; ++m) table[m] = root(m);
+    std::uint32_t count = 0;
+    for (std::uint32_t n = 1; n <= next; ++n) {
+        if (table[n] == n)
+            table[n] = ++count;
+        else
+            table[n] = table[table[n]];
+    }
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) labelImage.set(x, y, table[labelImage.get(x, y)]);
+    return static_cast<int>(count);
+}
+
+}  // namespace Barcode
+}  // namespace AztecCore
