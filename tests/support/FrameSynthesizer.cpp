@@ -239,6 +239,19 @@ std::vector<std::uint8_t> quantize(const std::vector<double>& image) {
     return out;
 }
 
+// The symbol's outer corners through the same mapping that renders it.
+std::array<FramePoint, 4> outerCorners(const ZintSymbol& symbol, const FrameOptions& o) {
+    const Homography toImage = moduleToImage(o);
+    const double h = symbol.size / 2.0;
+    std::array<FramePoint, 4> corners{};
+    const std::array<std::array<double, 2>, 4> upright = {{{-h, -h}, {h, -h}, {h, h}, {-h, h}}};
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+        const Mapped p = apply(toImage, upright[k][0], upright[k][1]);
+        if (p.valid) corners[k] = {p.x, p.y};
+    }
+    return corners;
+}
+
 }  // namespace
 
 Frame renderFrame(const ZintSymbol& symbol, const FrameOptions& options) {
@@ -246,7 +259,9 @@ Frame renderFrame(const ZintSymbol& symbol, const FrameOptions& options) {
     blur(image, options.width, options.height, options.blur);
     shadeIllumination(image, options);
     addNoise(image, options.noise, options.seed);
-    return {options.width, options.height, quantize(image)};
+    Frame frame{options.width, options.height, quantize(image)};
+    frame.symbolCorners = outerCorners(symbol, options);
+    return frame;
 }
 
 Frame uniformFrame(int width, int height, std::uint8_t level) {
