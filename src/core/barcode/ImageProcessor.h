@@ -7,6 +7,8 @@
 
 #include "core/barcode/AztecSubtype.h"
 #include "core/barcode/Rotation.h"
+#include "core/barcode/SymbolRead.h"
+#include "core/math/PointF.h"
 #include "core/math/PointI.h"
 
 namespace AztecCore {
@@ -56,6 +58,9 @@ public:
 
     // Every byte of the latest payload, NUL bytes included; empty when none.
     std::string getMessageString() const;
+    // Every symbol whose data the latest run read, in reading order; the last one's
+    // payload is the message. The camera pipelines read at most one.
+    const std::vector<SymbolRead>& getReads() const { return reads; }
 
     // The bracketed symbol summary of the status texts, e.g. "(C 0' L: 1 D: 78 ECC: 23%)".
     static std::string _aztecInfo(const BarCode* b);
@@ -76,6 +81,15 @@ public:
     int32_t maxImageSide = 4000;
     // Lets the colour camera pipeline draw what it looks at and what it found.
     bool drawAimingGuide = false;
+    // Lets the photo pipeline go on after a position where it found a bull's-eye, so
+    // that every symbol among the finder's positions is read; positions inside a
+    // symbol read already are passed over. The stage and status are composed as
+    // without it.
+    bool readAllSymbols = false;
+    // Lets every read measure the symbol's outer corners on the image it was read in
+    // (a fraction of a millisecond); without it they are extrapolated from the
+    // reference grid alone, a pixel or two off.
+    bool measureCorners = false;
 
 private:
     // What the photo pipeline found over its positions.
@@ -92,13 +106,20 @@ private:
     // which ends the search.
     bool _readPhotoPosition(Math::PointI position, PhotoTally& tally);
     // Reads the cut-out rescaled from 4 down to 1 until data is read. True when a
-    // bull's-eye was seen at some scale.
-    bool _readScaledCutOut(Image::GrayBuf* cutOut, PhotoTally& tally);
+    // bull's-eye was seen at some scale. origin: the photo pixel of the cut-out's first.
+    bool _readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI origin, PhotoTally& tally);
+    // readAztecSymbol with the record of the reading: the read in the image's own
+    // coordinates, or nothing.
+    std::unique_ptr<SymbolRead> _readCentredSymbol(Image::GrayBuf* image, bool& bullsEyeFound);
+    // A read of the symbol in `image` with its corners in that image.
+    SymbolRead _symbolRead(const BarCode& b, std::vector<uint8_t> payload, const Image::GrayBuf* image) const;
+    bool _insideReadSymbol(Math::PointI position) const;
 
     std::unique_ptr<BarCodeFinder> finder;
     std::unique_ptr<BarCodeReader> reader;
     std::unique_ptr<Image::GrayBuf> workImage;
     std::vector<uint8_t> message;
+    std::vector<SymbolRead> reads;
 };
 
 }  // namespace Barcode
