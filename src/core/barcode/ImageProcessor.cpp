@@ -43,13 +43,6 @@ constexpr float kLargestScale = 4.0f;
 constexpr float kScaleStep = 0.05f;
 constexpr float kSmallestScale = 1.0f;
 
-// A cut-out side times a scale, truncated; false when it exceeds the limit.
-bool scaledSide(int side, float scale, int32_t limit, int& scaled) {
-    const float product = static_cast<float>(side) * scale;
-    if (!(product < 2147483648.0f)) return false;  // beyond every int limit
-    scaled = static_cast<int>(product);
-    return scaled <= limit;
-}
 
 int saturatedInt(int64_t v) {
     return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(),
@@ -257,11 +250,11 @@ bool ImageProcessor::_readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI orig
     // One scratch image for every scale: the scales fall, so the first size is the
     // largest and the plane is allocated once.
     const auto scratch = std::make_unique<Image::GrayBuf>();
-    for (float s = kLargestScale; s >= kSmallestScale; s -= kScaleStep) {
+    for (const float s : _cutOutScales()) {
         int sw = 0;
         int sh = 0;
-        if (!scaledSide(cutOut->getWidth(), s, maxImageSide, sw) ||
-            !scaledSide(cutOut->getHeight(), s, maxImageSide, sh))
+        if (!_scaledSide(cutOut->getWidth(), s, maxImageSide, sw) ||
+            !_scaledSide(cutOut->getHeight(), s, maxImageSide, sh))
             continue;
         const std::size_t readsBefore = reads.size();
         try {
@@ -286,6 +279,22 @@ bool ImageProcessor::_readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI orig
         }
     }
     return sawBullsEye;
+}
+
+const std::vector<float>& ImageProcessor::_cutOutScales() {
+    static const std::vector<float> scales = [] {
+        std::vector<float> all;
+        for (float s = kLargestScale; s >= kSmallestScale; s -= kScaleStep) all.push_back(s);
+        return all;
+    }();
+    return scales;
+}
+
+bool ImageProcessor::_scaledSide(int side, float scale, int32_t limit, int& scaled) {
+    const float product = static_cast<float>(side) * scale;
+    if (!(product < 2147483648.0f)) return false;  // beyond every int limit
+    scaled = static_cast<int>(product);
+    return scaled <= limit;
 }
 
 std::unique_ptr<std::vector<uint8_t>> ImageProcessor::readAztecSymbol(Image::GrayBuf* image,

@@ -68,6 +68,12 @@ public:
     static std::string _rot2string(const Rotation& rotation);
     static std::string _mirror2string(bool mirrored);
 
+    // The scales a photo cut-out is read at, in order: 4 down to 1 in steps of 0.05
+    // in single precision, so that the last lies a little above 1.
+    static const std::vector<float>& _cutOutScales();
+    // A cut-out side times a scale, truncated; false when it exceeds the limit.
+    static bool _scaledSide(int side, float scale, int32_t limit, int& scaled);
+
     // The overlays of the colour camera pipeline. Lines with an end of non-finite
     // coordinates (from a degenerate mapping) are left out.
     // A centred square of about 90 % of the shorter side with a cross at the centre.
