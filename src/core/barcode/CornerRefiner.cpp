@@ -338,11 +338,10 @@ bool CornerRefiner::edgeBetween(const Image::GrayBuf& image, PointF from, PointF
 // The deeper half of the window is fitted first; its grid names every edge anew.
 bool CornerRefiner::fit(std::vector<Edge>& uEdges, std::vector<Edge>& vEdges, PointF origin, bool perspective,
                         Grid& grid) {
-    const int middle = kWindowModules / 2;
-    auto deep = [middle](const std::vector<Edge>& edges) {
+    auto deep = [](const std::vector<Edge>& edges) {
         std::vector<Edge> kept;
         for (const Edge& e : edges)
-            if (e.depth >= middle) kept.push_back(e);
+            if (e.depth >= kWindowModules / 2) kept.push_back(e);
         return kept;
     };
     std::vector<Edge> deepU = deep(uEdges);
