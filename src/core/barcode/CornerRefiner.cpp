@@ -19,6 +19,7 @@ constexpr int kFewestSamples = 6;
 // Fewest edges per direction for a fit, and how far (in modules) an edge may lie
 // from the fit before it is dropped.
 constexpr std::size_t kFewestEdges = 8;
+constexpr std::size_t kMostEdges = 48;
 constexpr double kOutlier = 0.3;
 // How far a measured corner may move from its estimate, in modules.
 constexpr double kLargestMove = 1.5;
@@ -34,10 +35,6 @@ constexpr double kPerspectiveDamping = 1.0;
 constexpr double kSideStep = 6.0;
 
 enum class Shade : signed char { Unknown, Dark, Light };
-
-PointF between(const PointF& a, const PointF& b, double t) {
-    return PointF(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
-}
 
 double distance(const PointF& a, const PointF& b) {
     const double dx = a.x - b.x;
@@ -107,11 +104,12 @@ PointF CornerRefiner::Grid::imagePosition(double u, double v) const {
     return PointF(reference.x + x * scale, reference.y + y * scale);
 }
 
-std::array<PointF, 4> CornerRefiner::refine(const Image::GrayBuf& image, int side,
+std::array<PointF, 4> CornerRefiner::refine(const Image::GrayBuf& grey, int side,
                                             const std::array<SymbolCorners::LocalMapping, 4>& mappings,
                                             const std::array<PointF, 4>& estimates) {
     std::array<PointF, 4> corners = estimates;
-    if (!image.isValid() || side < 1) return corners;
+    if (!grey.isValid() || side < 1) return corners;
+    const Pixels image(grey);
     std::array<bool, 4> measured{};
     std::array<Grid, 4> grids;
     for (std::size_t k = 0; k < corners.size(); ++k)
@@ -136,7 +134,7 @@ std::array<PointF, 4> CornerRefiner::refine(const Image::GrayBuf& image, int sid
 // placed it, a second through the first fit: its module centres are the better
 // ones to tell dark from light by.
 template <typename Mapping>
-bool CornerRefiner::measureCorner(const Image::GrayBuf& image, int side, std::size_t seen, const Mapping& mapping,
+bool CornerRefiner::measureCorner(const Pixels& image, int side, std::size_t seen, const Mapping& mapping,
                                   PointF estimate, PointF& corner, Grid& grid) {
     WindowFit first;
     WindowFit second;
@@ -154,7 +152,7 @@ bool CornerRefiner::measureCorner(const Image::GrayBuf& image, int side, std::si
 }
 
 template <typename Mapping>
-bool CornerRefiner::fitGrid(const Image::GrayBuf& image, int side, std::size_t seen, const Mapping& mapping,
+bool CornerRefiner::fitGrid(const Pixels& image, int side, std::size_t seen, const Mapping& mapping,
                             int runs, bool perspective, WindowFit& fit) {
     std::vector<Edge> uEdges;
     std::vector<Edge> vEdges;
@@ -168,7 +166,7 @@ bool CornerRefiner::fitGrid(const Image::GrayBuf& image, int side, std::size_t s
 // window, and the module beyond each must be light all along: the quiet zone. Along
 // an axis where the grid fails this as it lies, it is moved by the one module that
 // makes it pass.
-bool CornerRefiner::alignWithQuietZone(const Image::GrayBuf& image, int side, std::size_t seen, WindowFit& fit) {
+bool CornerRefiner::alignWithQuietZone(const Pixels& image, int side, std::size_t seen, WindowFit& fit) {
     const bool left = seen == 0 || seen == 3;
     const bool top = seen == 0 || seen == 1;
     const int reach = std::min(side, kWindowModules);
@@ -179,7 +177,7 @@ bool CornerRefiner::alignWithQuietZone(const Image::GrayBuf& image, int side, st
     const double outV = top ? -1.0 : 1.0;
     auto shade = [&](double u, double v) {
         double value = 0.0;
-        if (!sample(image, fit.grid.imagePosition(u, v), value)) return Shade::Unknown;
+        if (!image.sample(fit.grid.imagePosition(u, v), value)) return Shade::Unknown;
         return value < fit.threshold ? Shade::Dark : Shade::Light;
     };
     // Whether the outermost column (or row) of the grid moved by the shifts shows a
@@ -246,7 +244,7 @@ bool CornerRefiner::meetingSides(int side, std::size_t k, PointF a, const Grid& 
 // row (a u edge) or a column (a v edge); the profile across it spans up to two
 // modules of each run, at least `runs` modules in all, so that it shows one step.
 template <typename Mapping>
-bool CornerRefiner::collectEdges(const Image::GrayBuf& image, int side, std::size_t seen, const Mapping& mapping,
+bool CornerRefiner::collectEdges(const Pixels& image, int side, std::size_t seen, const Mapping& mapping,
                                  int runs, std::vector<Edge>& uEdges, std::vector<Edge>& vEdges,
                                  double& threshold) {
     const int span = std::min(side, kWindowModules) + kQuietModules;
@@ -270,7 +268,7 @@ bool CornerRefiner::collectEdges(const Image::GrayBuf& image, int side, std::siz
         for (int i = 0; i < span; ++i) {
             const std::size_t at = index(i, j);
             centres[at] = mapping.imagePosition(moduleU(x0 + i), moduleU(y0 + j));
-            if (!sample(image, centres[at], values[at])) {
+            if (!image.sample(centres[at], values[at])) {
                 values[at] = -1.0;
                 continue;
             }
@@ -284,7 +282,15 @@ bool CornerRefiner::collectEdges(const Image::GrayBuf& image, int side, std::siz
         if (values[at] >= 0.0) shades[at] = values[at] < threshold ? Shade::Dark : Shade::Light;
 
     // Along rows (u edges) when alongRows, along columns (v edges) otherwise.
+    // The boundaries worth a profile, along rows (u edges) when alongRows, along
+    // columns (v edges) otherwise; at most kMostEdges of them, evenly spread, are measured.
+    struct Boundary {
+        int line;
+        int s;
+    };
+    std::vector<Boundary> boundaries;
     auto scan = [&](bool alongRows, std::vector<Edge>& edges) {
+        boundaries.clear();
         for (int line = 0; line < span; ++line) {
             auto cell = [&](int k) { return alongRows ? index(k, line) : index(line, k); };
             for (int s = 0; s + 1 < span; ++s) {
@@ -293,14 +299,19 @@ bool CornerRefiner::collectEdges(const Image::GrayBuf& image, int side, std::siz
                 if (a == Shade::Unknown || b == Shade::Unknown || a == b) continue;
                 const int before = s >= 1 && shades[cell(s - 1)] == a ? 2 : 1;
                 const int after = s + 2 < span && shades[cell(s + 2)] == b ? 2 : 1;
-                if (before + after < runs) continue;
-                PointF edge;
-                if (!edgeBetween(image, centres[cell(s)], centres[cell(s + 1)], threshold, edge))
-                    continue;
-                const int along = (alongRows ? x0 : y0) + s;
-                const int across = (alongRows ? y0 : x0) + line;
-                edges.push_back({edge, moduleU(along) + 0.5, std::min(depthOf(along), depthOf(across))});
+                if (before + after >= runs) boundaries.push_back({line, s});
             }
+        }
+        const double stride = std::max(1.0, static_cast<double>(boundaries.size()) / kMostEdges);
+        for (double at = 0.0; at < static_cast<double>(boundaries.size()); at += stride) {
+            const Boundary& boundary = boundaries[static_cast<std::size_t>(at)];
+            auto cell = [&](int k) { return alongRows ? index(k, boundary.line) : index(boundary.line, k); };
+            PointF edge;
+            if (!edgeBetween(image, centres[cell(boundary.s)], centres[cell(boundary.s + 1)], threshold, edge))
+                continue;
+            const int along = (alongRows ? x0 : y0) + boundary.s;
+            const int across = (alongRows ? y0 : x0) + boundary.line;
+            edges.push_back({edge, moduleU(along) + 0.5, std::min(depthOf(along), depthOf(across))});
         }
     };
     scan(true, uEdges);
@@ -310,25 +321,27 @@ bool CornerRefiner::collectEdges(const Image::GrayBuf& image, int side, std::siz
 
 // The one place on the profile from `from` to `to` where the grey level crosses
 // the window's threshold. False when the level is crossed more than once.
-bool CornerRefiner::edgeBetween(const Image::GrayBuf& image, PointF from, PointF to, double level, PointF& edge) {
+bool CornerRefiner::edgeBetween(const Pixels& image, PointF from, PointF to, double level, PointF& edge) {
     const double length = distance(from, to);
     if (!std::isfinite(length)) return false;
     const int n = std::max(kFewestSamples, static_cast<int>(std::min(length, 4096.0) * kSamplesPerPixel) + 1);
+    const double stepX = (to.x - from.x) / (n - 1);
+    const double stepY = (to.y - from.y) / (n - 1);
     double previous = 0.0;
     int crossings = 0;
-    double t = 0.0;
+    double at = 0.0;
     for (int i = 0; i < n; ++i) {
         double value = 0.0;
-        if (!sample(image, between(from, to, static_cast<double>(i) / (n - 1)), value)) return false;
+        if (!image.sample(PointF(from.x + stepX * i, from.y + stepY * i), value)) return false;
         const double here = value - level;
         if (i > 0 && (previous < 0.0) != (here < 0.0)) {
             ++crossings;
-            t = (i - 1 + previous / (previous - here)) / (n - 1);
+            at = i - 1 + previous / (previous - here);
         }
         previous = here;
     }
     if (crossings != 1) return false;
-    edge = between(from, to, t);
+    edge = PointF(from.x + stepX * at, from.y + stepY * at);
     return true;
 }
 
@@ -346,7 +359,7 @@ bool CornerRefiner::fit(std::vector<Edge>& uEdges, std::vector<Edge>& vEdges, Po
     };
     std::vector<Edge> deepU = deep(uEdges);
     std::vector<Edge> deepV = deep(vEdges);
-    if (fitDroppingOutliers(deepU, deepV, origin, false, grid)) {
+    if (!perspective && fitDroppingOutliers(deepU, deepV, origin, false, grid)) {
         for (auto* edges : {&uEdges, &vEdges}) {
             const bool u = edges == &uEdges;
             for (Edge& e : *edges) {
@@ -439,24 +452,13 @@ bool CornerRefiner::solve(const std::vector<Edge>& uEdges, const std::vector<Edg
     return true;
 }
 
-// Pixel (x, y) holds the level at its centre (x + 0.5, y + 0.5).
-bool CornerRefiner::sample(const Image::GrayBuf& image, PointF p, double& value) {
-    const double fx = p.x - 0.5;
-    const double fy = p.y - 0.5;
-    const int w = image.getWidth();
-    const int h = image.getHeight();
-    if (!(fx >= 0.0 && fy >= 0.0 && fx <= w - 1 && fy <= h - 1)) return false;
-    const int x = std::min(static_cast<int>(fx), std::max(w - 2, 0));
-    const int y = std::min(static_cast<int>(fy), std::max(h - 2, 0));
-    const int x1 = std::min(x + 1, w - 1);
-    const int y1 = std::min(y + 1, h - 1);
-    const double ax = fx - x;
-    const double ay = fy - y;
-    const double upper = image.get(x, y) * (1.0 - ax) + image.get(x1, y) * ax;
-    const double lower = image.get(x, y1) * (1.0 - ax) + image.get(x1, y1) * ax;
-    value = upper * (1.0 - ay) + lower * ay;
-    return true;
-}
+// Images narrower or lower than two pixels give no samples.
+CornerRefiner::Pixels::Pixels(const Image::GrayBuf& image)
+    : pixels(image.getChannel()->pixels()),
+      width(image.getWidth()),
+      height(image.getHeight()),
+      lastX(image.getWidth() >= 2 && image.getHeight() >= 2 ? image.getWidth() - 1 : -1.0),
+      lastY(image.getWidth() >= 2 && image.getHeight() >= 2 ? image.getHeight() - 1 : -1.0) {}
 
 }  // namespace Barcode
 }  // namespace AztecCore

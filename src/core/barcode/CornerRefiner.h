@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/barcode/SymbolCorners.h"
@@ -27,6 +29,36 @@ public:
                                               const std::array<Math::PointF, 4>& estimates);
 
 private:
+    // Bilinear grey values of a grey image's pixels, pixel (x, y) holding the level
+    // at its centre (x + 0.5, y + 0.5).
+    class Pixels {
+    public:
+        explicit Pixels(const Image::GrayBuf& image);
+        // False outside the image.
+        bool sample(Math::PointF p, double& value) const {
+            const double fx = p.x - 0.5;
+            const double fy = p.y - 0.5;
+            if (!(fx >= 0.0 && fy >= 0.0 && fx <= lastX && fy <= lastY)) return false;
+            const int x = std::min(static_cast<int>(fx), width - 2);
+            const int y = std::min(static_cast<int>(fy), height - 2);
+            const double ax = fx - x;
+            const double ay = fy - y;
+            const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                      static_cast<std::size_t>(x);
+            const double upper = row[0] + (row[1] - row[0]) * ax;
+            const double lower = row[width] + (row[width + 1] - row[width]) * ax;
+            value = upper + (lower - upper) * ay;
+            return true;
+        }
+
+    private:
+        const std::uint8_t* pixels;
+        int width;
+        int height;
+        double lastX;
+        double lastY;
+    };
+
     // Module coordinates of image points: u = (a0 x + a1 y + a2) / w and
     // v = (b0 x + b1 y + b2) / w with w = c0 x + c1 y + 1, x and y taken from a
     // reference point in units of `scale` pixels, u and v from the module `origin`.
@@ -57,18 +89,18 @@ private:
     };
 
     template <typename Mapping>
-    static bool measureCorner(const Image::GrayBuf& image, int side, std::size_t seen, const Mapping& mapping,
+    static bool measureCorner(const Pixels& image, int side, std::size_t seen, const Mapping& mapping,
                               Math::PointF estimate, Math::PointF& corner, Grid& grid);
     template <typename Mapping>
-    static bool fitGrid(const Image::GrayBuf& image, int side, std::size_t seen, const Mapping& mapping, int runs,
+    static bool fitGrid(const Pixels& image, int side, std::size_t seen, const Mapping& mapping, int runs,
                         bool perspective, WindowFit& fit);
-    static bool alignWithQuietZone(const Image::GrayBuf& image, int side, std::size_t seen, WindowFit& fit);
+    static bool alignWithQuietZone(const Pixels& image, int side, std::size_t seen, WindowFit& fit);
     static bool meetingSides(int side, std::size_t k, Math::PointF a, const Grid& gridA, Math::PointF b,
                              const Grid& gridB, Grid& start);
     template <typename Mapping>
-    static bool collectEdges(const Image::GrayBuf& image, int side, std::size_t seen, const Mapping& mapping,
+    static bool collectEdges(const Pixels& image, int side, std::size_t seen, const Mapping& mapping,
                              int runs, std::vector<Edge>& uEdges, std::vector<Edge>& vEdges, double& threshold);
-    static bool edgeBetween(const Image::GrayBuf& image, Math::PointF from, Math::PointF to, double level,
+    static bool edgeBetween(const Pixels& image, Math::PointF from, Math::PointF to, double level,
                             Math::PointF& edge);
     static bool fit(std::vector<Edge>& uEdges, std::vector<Edge>& vEdges, Math::PointF origin, bool perspective,
                     Grid& grid);
@@ -76,8 +108,6 @@ private:
                                     bool perspective, Grid& grid);
     static bool solve(const std::vector<Edge>& uEdges, const std::vector<Edge>& vEdges, Math::PointF origin,
                       bool perspective, Grid& grid);
-    // Bilinear grey value at an image point; false outside the image.
-    static bool sample(const Image::GrayBuf& image, Math::PointF p, double& value);
 };
 
 }  // namespace Barcode
