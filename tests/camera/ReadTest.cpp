@@ -14,6 +14,9 @@
 
 #include "camera/CameraScenes.h"
 #include "core/barcode/BarCode.h"
+#include "core/barcode/ImageProcessor.h"
+#include "core/barcode/SymbolCorners.h"
+#include "core/image/GrayBuf.h"
 #include "reader/KavBarcodeReader.h"
 #include "reader/ReadResult.h"
 
@@ -104,6 +107,29 @@ TEST_P(ReadCorners, GivesTheSymbolAndItsCornersWithinAPixel) {
 
 INSTANTIATE_TEST_SUITE_P(Symbols, ReadCorners, testing::ValuesIn(cornerCases()),
                          [](const testing::TestParamInfo<CornerCase>& info) { return info.param.name; });
+
+// A record whose grid no data reading located, and without layers (a rune is
+// all core), gives the corners of the bull's-eye with its mode-message ring.
+TEST(Read, ARecordWithoutLayersGivesItsCoresCorners) {
+    FrameOptions o;
+    o.moduleSize = 6.0;
+    const Frame frame = kavtest::renderFrame(kavtest::encodeForced("core", 1), o);
+    AztecCore::Barcode::ImageProcessor processor;
+    std::string status;
+    ASSERT_EQ(processor.readAztecCamera(std::make_shared<const AztecCore::Image::GrayBuf>(frame.pixels, frame.width,
+                                                                                         frame.height),
+                                        status),
+              2);
+    AztecCore::Barcode::BarCode core = processor.getReads().front().symbol;
+    core.referenceGrid = {};
+    core.setL(0);
+    EXPECT_EQ(AztecCore::Barcode::SymbolCorners::side(core), 11);
+    const auto corners = AztecCore::Barcode::SymbolCorners::cornersAsSeen(core);
+    const double h = 5.5 * o.moduleSize;
+    const double expected[4][2] = {{320 - h, 240 - h}, {320 + h, 240 - h}, {320 + h, 240 + h}, {320 - h, 240 + h}};
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_LE(std::hypot(corners[k].x - expected[k][0], corners[k].y - expected[k][1]), 1.0) << k;
+}
 
 // A repaired symbol says how many codewords were repaired.
 TEST(Read, CountsTheCorrectedCodewords) {

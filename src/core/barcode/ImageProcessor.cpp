@@ -173,7 +173,7 @@ SymbolRead ImageProcessor::_symbolRead(const BarCode& b, std::vector<uint8_t> pa
     const int32_t corrections = AztecDecoder::bugCounter;
     std::array<Math::PointF, 4> seen = SymbolCorners::cornersAsSeen(b);
     if (measureCorners && image != nullptr)
-        seen = CornerRefiner::refine(*image, b.SS(), SymbolCorners::cornerMappings(b), seen);
+        seen = CornerRefiner::refine(*image, SymbolCorners::side(b), SymbolCorners::cornerMappings(b), seen);
     return SymbolRead{std::move(payload), b, corrections, SymbolCorners::inSymbolOrder(seen, b.rotation, b.mirrored)};
 }
 

@@ -31,13 +31,21 @@ std::array<PointF, 4> SymbolCorners::cornersAsSeen(const BarCode& symbol) {
     const std::array<LocalMapping, 4> mappings = cornerMappings(symbol);
     std::array<PointF, 4> corners;
     for (std::size_t k = 0; k < corners.size(); ++k) {
-        const PointF at = cornerModulePosition(k, symbol.SS());
+        const PointF at = cornerModulePosition(k, side(symbol));
         corners[k] = mappings[k].imagePosition(at.x, at.y);
     }
     return corners;
 }
 
+// A record without data layers (a rune) is its compact core alone: the bull's-eye
+// and the mode-message ring.
+int SymbolCorners::side(const BarCode& symbol) { return symbol.SS() > 0 ? symbol.SS() : kCompactCoreSide; }
+
 std::array<SymbolCorners::LocalMapping, 4> SymbolCorners::cornerMappings(const BarCode& symbol) {
+    if (!gridLocated(symbol)) {
+        const LocalMapping core = cornerMapping(symbol);
+        return {core, core, core, core};
+    }
     if (symbol.subtype == Compact || symbol.refLines() == 1) {
         const LocalMapping whole = bullsEyeMapping(symbol);
         return {whole, whole, whole, whole};
@@ -99,18 +107,39 @@ SymbolCorners::LocalMapping SymbolCorners::outermostCellMapping(const BarCode& s
     return m;
 }
 
+// The mapping of the bull's-eye corners, at module positions (±3, ±3) compact and
+// (±5, ±5) full-range.
+Math::Transformation SymbolCorners::bullsEyeCornerMapping(const BarCode& symbol) {
+    const double k = symbol.subtype == Compact ? 3.0 : 5.0;
+    const auto& c = symbol.corners;
+    return Math::LinearAlgebra::calc4PointsTransformation(PointF(-k, -k), PointF(k, -k), PointF(k, k),
+                                                         PointF(-k, k), c[0], c[1], c[2], c[3]);
+}
+
+// For a record whose grid no data reading located.
+SymbolCorners::LocalMapping SymbolCorners::cornerMapping(const BarCode& symbol) {
+    LocalMapping m;
+    m.mapping = bullsEyeCornerMapping(symbol);
+    m.shift = 0.5;
+    return m;
+}
+
+// Crossings the reader did not locate keep (0, 0).
+bool SymbolCorners::gridLocated(const BarCode& symbol) {
+    const auto& g = symbol.referenceGrid;
+    for (const PointF* p : {&g[9][9], &g[11][9], &g[11][11], &g[9][11]})
+        if (p->x == 0.0 && p->y == 0.0) return false;
+    return true;
+}
+
 // The bull's-eye corners are fitted to pixel positions, which puts a pixel's
 // centre on integer coordinates. Crossings mapped from them straight keep that
 // frame; the readings that sample the nearest pixel (or an affine fit of the
 // corners) move their mapping half a pixel on and leave crossings that differ.
 bool SymbolCorners::crossingsCentredOnPixels(const BarCode& symbol) {
-    const double k = symbol.subtype == Compact ? 3.0 : 5.0;
-    const auto& c = symbol.corners;
-    const Math::Transformation fromCorners = Math::LinearAlgebra::calc4PointsTransformation(
-        PointF(-k, -k), PointF(k, -k), PointF(k, k), PointF(-k, k), c[0], c[1], c[2], c[3]);
     const PointF in(-16, -16);
     PointF expected;
-    fromCorners.transform(&in, &expected);
+    bullsEyeCornerMapping(symbol).transform(&in, &expected);
     const PointF& found = symbol.referenceGrid[9][9];
     return std::fabs(expected.x - found.x) < 0.05 && std::fabs(expected.y - found.y) < 0.05;
 }

@@ -39,6 +39,8 @@ public:
     static std::array<Math::PointF, 4> cornersAsSeen(const BarCode& symbol);
     // The mapping around each corner as seen in the image.
     static std::array<LocalMapping, 4> cornerMappings(const BarCode& symbol);
+    // Modules along the record's symbol's side.
+    static int side(const BarCode& symbol);
     // The module position of the corner as seen in the image (0 top-left ...
     // 3 bottom-left, clockwise) of a symbol of `side` modules.
     static Math::PointF cornerModulePosition(std::size_t seen, int side);
@@ -48,7 +50,13 @@ public:
     static std::array<Math::PointF, 4> inSymbolOrder(const std::array<Math::PointF, 4>& seen, Rotation rotation,
                                                      bool mirrored);
 
+    // The bull's-eye with its mode-message ring.
+    static constexpr int kCompactCoreSide = 11;
+
 private:
+    static Math::Transformation bullsEyeCornerMapping(const BarCode& symbol);
+    static LocalMapping cornerMapping(const BarCode& symbol);
+    static bool gridLocated(const BarCode& symbol);
     static LocalMapping bullsEyeMapping(const BarCode& symbol);
     static LocalMapping outermostCellMapping(const BarCode& symbol, std::size_t seen);
     static bool crossingsCentredOnPixels(const BarCode& symbol);

@@ -1,6 +1,7 @@
 package pl.tessaline.kavbarcodereader;
 
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 
@@ -42,11 +43,26 @@ class StructuredAppendCollectorTest {
     }
 
     @Test
+    void keepsAtMostSixteenUnfinishedSequencesForgettingTheStalest() {
+        StructuredAppendCollector collector = new StructuredAppendCollector();
+        for (int i = 0; i < StructuredAppendCollector.MOST_SEQUENCES; i++) {
+            assertNull(collector.add(part(1, 2, "seq" + i, "a")));
+        }
+        // A part of the first sequence makes the second the stalest.
+        assertNull(collector.add(part(1, 2, "seq0", "a")));
+        assertNull(collector.add(part(1, 2, "one more", "a")));
+        assertEquals(StructuredAppendCollector.MOST_SEQUENCES, collector.pendingSequences());
+        assertNull(collector.add(part(2, 2, "seq1", "b")), "seq1 was forgotten");
+        assertArrayEquals(bytes("ab"), collector.add(part(2, 2, "seq0", "b")));
+    }
+
+    @Test
     void symbolsOutsideASequenceGiveNothing() {
         StructuredAppendCollector collector = new StructuredAppendCollector();
         assertNull(collector.add(part(0, 0, "", "plain")));
         assertNull(collector.add(part(0, 2, "ID", "position 0")));
         assertNull(collector.add(part(3, 2, "ID", "beyond the count")));
+        assertNull(collector.add(part(1, 27, "ID", "more symbols than a sequence has")));
         assertThrows(NullPointerException.class, () -> collector.add(null));
     }
 }
