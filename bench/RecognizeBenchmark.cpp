@@ -1,9 +1,13 @@
 // Time of one recognize call on the frames a camera sends: symbols, and the
-// far more common frames without one (uniform, noise, textured scenes).
+// far more common frames without one (uniform, noise, textured scenes); and of
+// one read call on the same frames handed over as a camera's strided plane.
 // Counters: "faults", the minor page faults per call; "peak_x_frame", the
 // peak of the heap bytes live during one call over the frame's size.
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -159,8 +163,46 @@ void BM_FullHd_OfficeTextAndTable(benchmark::State& state) {
     recognizeFrame(state, frame, false);
 }
 
+// The frame's rows `stride` bytes apart, the last row unpadded: a camera's Y plane.
+std::vector<std::uint8_t> stridedPlane(const Frame& frame, int stride) {
+    std::vector<std::uint8_t> plane(static_cast<std::size_t>(stride) * (frame.height - 1) + frame.width, 0);
+    for (int y = 0; y < frame.height; ++y)
+        std::copy_n(frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame.width, frame.width,
+                    plane.begin() + static_cast<std::ptrdiff_t>(y) * stride);
+    return plane;
+}
+
+// read() also measures the corners of what it read on the frame.
+void readPlane(benchmark::State& state, const Frame& frame, int stride, bool expectSymbol) {
+    const auto reader = KAVBarcodeReader::KavBarcodeReader::create();
+    const std::vector<std::uint8_t> plane = stridedPlane(frame, stride);
+    const bool read = reader->read(plane.data(), plane.size(), frame.width, frame.height, stride).has_value();
+    if (read != expectSymbol) state.SkipWithError(read ? "unexpected symbol" : "symbol not read");
+    for (auto _ : state) {
+        auto result = reader->read(plane.data(), plane.size(), frame.width, frame.height, stride);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Read_Vga_CompactSymbol_Stride704(benchmark::State& state) {
+    static const Frame frame = compactFrame(640, 480);
+    readPlane(state, frame, 704, true);
+}
+void BM_Read_Vga_Uniform_Stride704(benchmark::State& state) {
+    static const Frame frame = kavtest::uniformFrame(640, 480, 128);
+    readPlane(state, frame, 704, false);
+}
+void BM_Read_Hd_FullRange151_Stride1344(benchmark::State& state) {
+    static const Frame frame = largeFullRangeFrame();
+    readPlane(state, frame, 1344, true);
+}
+
 }  // namespace
 
+BENCHMARK(BM_Read_Vga_CompactSymbol_Stride704)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Read_Vga_Uniform_Stride704)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Read_Hd_FullRange151_Stride1344)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Vga_CompactSymbol)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Vga_Uniform)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Vga_Noise)->Unit(benchmark::kMicrosecond);

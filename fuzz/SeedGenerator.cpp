@@ -139,6 +139,35 @@ void writeFrames(const std::string& dir, const std::vector<ZintSymbol>& all) {
     writeSeed(dir, "noise", noisy);
 }
 
+// Frames of the read fuzzer: rows further apart than the width, the buffer
+// exactly as long as the frame (or one byte short).
+void writeStridedFrames(const std::string& dir, const std::vector<ZintSymbol>& all) {
+    int rotation = 11;
+    for (const ZintSymbol& symbol : all) {
+        if (symbol.size > 60) continue;
+        kavtest::FrameOptions options;
+        options.moduleSize = symbol.size > 30 ? 3.0 : 4.0;
+        options.width = options.height = static_cast<int>(symbol.size * options.moduleSize) + 40;
+        options.rotation = rotation;
+        rotation += 41;
+        const kavtest::Frame frame = kavtest::renderFrame(symbol, options);
+        const int excess = 24;
+        for (int lengthChange : {0, -1}) {
+            Bytes seed{16};
+            put16(seed, frame.width);
+            put16(seed, frame.height);
+            put16(seed, excess);
+            put16(seed, lengthChange & 0xFFFF);
+            for (int y = 0; y < frame.height; ++y) {
+                const auto row = frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame.width;
+                seed.insert(seed.end(), row, row + frame.width);
+                if (y + 1 < frame.height) seed.insert(seed.end(), static_cast<std::size_t>(excess), 0);
+            }
+            writeSeed(dir, "strided_" + tagOf(symbol) + (lengthChange < 0 ? "_short" : ""), seed);
+        }
+    }
+}
+
 void writeGrids(const std::string& dir, const std::vector<ZintSymbol>& all) {
     for (const ZintSymbol& symbol : all)
         for (int turns = 0; turns < 4; ++turns) {
@@ -323,6 +352,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     writeFrames(out + "/recognize", all);
+    writeStridedFrames(out + "/read", all);
     writeGrids(out + "/data_layers", all);
     writeRings(out + "/mode_message", all);
     writeRings(out + "/mode_message", ringSymbols());

@@ -27,7 +27,7 @@ run() {
 
 # The exhaustive end-to-end sweep and the 8192 x 8192 frames are left to the
 # native and sanitizer runs: under valgrind they would take many minutes.
-run "$build/tests/camera/test_camera" 'Recognize*:BadFrames*:CameraPipeline*:Records*:Turns*:Compact/EndToEnd*rot0*'
+run "$build/tests/camera/test_camera" 'Recognize*:BadFrames*:ReadStrided*:CameraPipeline*:Records*:Turns*:Compact/EndToEnd*rot0*'
 run "$build/tests/decoder/test_decoder" '*'
 run "$build/tests/robustness/test_robustness" '*'
 # test_resources brings its own operator new: valgrind must not replace it.

@@ -16,8 +16,12 @@ std::string_view untilFirstNul(const std::string& text) {
 
 }  // namespace
 
-jstring JniString::fromUtf8(JNIEnv* env, const std::string& text) {
-    const std::u16string utf16 = Utf8Decoder::toUtf16(untilFirstNul(text));
+jstring JniString::fromUtf8(JNIEnv* env, const std::string& text) { return newString(env, untilFirstNul(text)); }
+
+jstring JniString::fromUtf8Whole(JNIEnv* env, const std::string& text) { return newString(env, text); }
+
+jstring JniString::newString(JNIEnv* env, std::string_view text) {
+    const std::u16string utf16 = Utf8Decoder::toUtf16(text);
     if (utf16.size() > static_cast<std::size_t>(std::numeric_limits<jsize>::max()))
         throw std::length_error("text too long for a Java string");
     static_assert(sizeof(char16_t) == sizeof(jchar), "UTF-16 units are Java chars");

@@ -5,6 +5,7 @@
 
 #include "binding/JavaPendingException.h"
 #include "binding/JniClassRegistry.h"
+#include "binding/NativeReadResult.h"
 #include "binding/ProxyCache.h"
 #include "binding/ProxyHandle.h"
 #include "binding/ProxyHandleTable.h"
@@ -48,11 +49,15 @@ NativeKavBarcodeReader::NativeKavBarcodeReader(JNIEnv* env)
       constructor_(findConstructor(env, static_cast<jclass>(proxyClass_.get()))),
       nativeRefField_(findNativeRefField(env, static_cast<jclass>(proxyClass_.get()))) {}
 
+// The result record is looked up after the proxy, so that a class path without
+// the package names the proxy class in the load's error.
 void NativeKavBarcodeReader::load(JNIEnv* env) {
     loadedClass = std::make_unique<NativeKavBarcodeReader>(env);
+    NativeReadResult::load(env);
 }
 
 void NativeKavBarcodeReader::unload(JNIEnv* env) noexcept {
+    NativeReadResult::unload(env);
     if (!loadedClass) return;
     loadedClass->proxyClass_.reset(env);
     loadedClass.reset();

@@ -6,7 +6,8 @@
 #include <utility>
 
 #include "core/barcode/ImageProcessor.h"
-#include "core/image/GrayBuf.h"
+#include "core/image/GrayView.h"
+#include "reader/ResultAssembler.h"
 
 namespace KAVBarcodeReader {
 namespace {
@@ -26,19 +27,38 @@ std::string KAVBarcodeReaderImpl::recognize(const std::vector<uint8_t>& data, in
                                             int32_t height) {
     if (!frameIsComplete(data, width, height)) return {};
     try {
-        // The processor's reader shares this grey image instead of copying it,
-        // which saves a frame-sized buffer on every call. The status text stays here:
+        // The reader reads the host's frame in place. The status text stays here:
         // the host gets the payload or nothing.
-        auto image = std::make_shared<const AztecCore::Image::GrayBuf>(data, width, height);
+        const AztecCore::Image::GrayView frame(data.data(), width, height, static_cast<std::size_t>(width));
         AztecCore::Barcode::ImageProcessor processor;
         std::string status;
-        if (processor.readAztecCamera(std::move(image), status) == 0) return {};
+        if (processor.readAztecCamera(frame, status) == 0) return {};
         return processor.getMessageString();
     } catch (const std::exception&) {
         return {};
     } catch (...) {
         // The matrix package's exceptions do not derive publicly from std::exception.
         return {};
+    }
+}
+
+std::optional<ReadResult> KAVBarcodeReaderImpl::read(const std::uint8_t* data, std::size_t length,
+                                                     int32_t width, int32_t height, int32_t rowStride) {
+    const std::size_t needed = frameLength(width, height, rowStride);
+    if (data == nullptr || needed == 0 || length < needed) return std::nullopt;
+    try {
+        AztecCore::Barcode::ImageProcessor processor;
+        processor.measureCorners = true;
+        std::string status;
+        const AztecCore::Image::GrayView frame(data, width, height, static_cast<std::size_t>(rowStride));
+        const int32_t stage = processor.readAztecCamera(frame, status);
+        if (stage != 2 || processor.getReads().empty()) return std::nullopt;
+        return ResultAssembler::assemble(processor.getReads().back(), stage, status);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    } catch (...) {
+        // The matrix package's exceptions do not derive publicly from std::exception.
+        return std::nullopt;
     }
 }
 

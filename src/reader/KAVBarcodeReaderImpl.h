@@ -14,6 +14,9 @@ class KAVBarcodeReaderImpl : public KavBarcodeReader {
 public:
     std::string recognize(const std::vector<uint8_t>& data, int32_t width,
                           int32_t height) override;
+    using KavBarcodeReader::read;
+    std::optional<ReadResult> read(const std::uint8_t* data, std::size_t length, int32_t width,
+                                   int32_t height, int32_t rowStride) override;
 };
 
 }  // namespace KAVBarcodeReader

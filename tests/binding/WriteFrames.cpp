@@ -1,9 +1,12 @@
 // Writes the camera frames that the Java binding tests read: zint-made Aztec
 // symbols rendered by the frame synthesiser, one binary PGM per frame, into
-// the directory given as the only argument. Exit status 1 when a symbol or a
-// file cannot be made.
+// the directory given as the only argument, each with a text file NAME.corners
+// of the eight coordinates where the synthesiser put the symbol's corners (x0 y0
+// ... x3 y3). Exit status 1 when a symbol or a file cannot be made.
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@ struct SymbolFrame {
     double rotation;
     double offsetX;
     double offsetY;
+    bool mirrored = false;
 };
 
 // The Java tests know each name and the text it must arrive as.
@@ -29,6 +33,8 @@ const std::vector<SymbolFrame>& symbolFrames() {
         {"lone_e9", "caf\xE9", 0.0, 0.0, 0.0},
         {"emoji", "smile \xF0\x9F\x98\x80!", 0.0, 0.0, 0.0},
         {"nul_middle", std::string("before\0after", 12), 0.0, 0.0, 0.0},
+        {"binary", std::string("raw\0\x01\xfe\xff\xc3 end\0", 13), 0.0, 0.0, 0.0},
+        {"turned", "turned and mirrored", 117.0, 3.0, -2.0, true},
         {"thread_0", "thread frame 0", 0.0, 0.0, 0.0},
         {"thread_1", "thread frame 1", 90.0, 6.0, -4.0},
         {"thread_2", "thread frame 2", 23.0, -5.0, 3.0},
@@ -45,7 +51,15 @@ kavtest::FrameOptions optionsFor(const SymbolFrame& frame) {
     options.rotation = frame.rotation;
     options.offsetX = frame.offsetX;
     options.offsetY = frame.offsetY;
+    options.mirrored = frame.mirrored;
     return options;
+}
+
+bool writeCorners(const std::filesystem::path& path, const kavtest::Frame& frame) {
+    std::ofstream out(path);
+    out << std::setprecision(17);
+    for (const kavtest::FramePoint& c : frame.symbolCorners) out << c.x << ' ' << c.y << '\n';
+    return static_cast<bool>(out);
 }
 
 bool writeSymbolFrame(const std::filesystem::path& dir, const SymbolFrame& frame) {
@@ -55,8 +69,9 @@ bool writeSymbolFrame(const std::filesystem::path& dir, const SymbolFrame& frame
         std::cerr << frame.name << ": zint refused the payload: " << symbol.errorText << '\n';
         return false;
     }
-    return kavtest::writePgm((dir / (frame.name + ".pgm")).string(),
-                             kavtest::renderFrame(symbol, optionsFor(frame)));
+    const kavtest::Frame rendered = kavtest::renderFrame(symbol, optionsFor(frame));
+    return kavtest::writePgm((dir / (frame.name + ".pgm")).string(), rendered) &&
+           writeCorners(dir / (frame.name + ".corners"), rendered);
 }
 
 bool writeAll(const std::filesystem::path& dir) {

@@ -60,6 +60,21 @@ TEST(CameraPipeline, UniformFrameRecordsAFailedCompactSearch) {
     EXPECT_EQ(out.message, "");
 }
 
+// No bull's-eye form is tried on a frame without pixels: the record's form stays
+// undetermined, which the status says word for word.
+TEST(CameraPipeline, FrameWithoutPixelsIsNotAztec) {
+    ImageProcessor processor;
+    GrayBuf empty;
+    std::string status = "left over from an earlier run";
+    EXPECT_EQ(processor.readAztecCamera(&empty, status), 0);
+    EXPECT_EQ(status, "Code has been detected, but this is not Aztec");
+    EXPECT_EQ(processor.getMessageString(), "");
+    EXPECT_TRUE(processor.getReads().empty());
+    status = "left over from an earlier run";
+    EXPECT_EQ(processor.readAztecCamera(static_cast<AztecCore::Image::RGBBuf*>(nullptr), status), 0);
+    EXPECT_EQ(status, "Code has been detected, but this is not Aztec");
+}
+
 TEST(CameraPipeline, PatternWithoutFinderIsStageZero) {
     const Outcome out = runCamera(frontalFrame(kavtest::randomModules(41, 7)));
     EXPECT_EQ(out.stage, 0);

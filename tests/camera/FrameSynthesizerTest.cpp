@@ -95,6 +95,58 @@ TEST(FrameSynthesizer, TiltShrinksTheFarSide) {
     EXPECT_LT(darkSpan(top + 1), darkSpan(bottom - 1));
 }
 
+TEST(FrameSynthesizer, NamesWhereTheUprightCornersLanded) {
+    const kavtest::ZintSymbol& s = helloSymbol();
+    const double h = 5.0 * s.size / 2.0;
+    const Frame upright = kavtest::renderFrame(s, sharp(5.0));
+    const double expected[4][2] = {{320 - h, 240 - h}, {320 + h, 240 - h}, {320 + h, 240 + h}, {320 - h, 240 + h}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_DOUBLE_EQ(upright.symbolCorners[k].x, expected[k][0]) << k;
+        EXPECT_DOUBLE_EQ(upright.symbolCorners[k].y, expected[k][1]) << k;
+    }
+    // A quarter turn takes the top-left corner to the image's top-right; a mirror
+    // takes it there as well, and the top-right corner to the image's top-left.
+    FrameOptions turned = sharp(5.0);
+    turned.rotation = 90.0;
+    FrameOptions mirrored = sharp(5.0);
+    mirrored.mirrored = true;
+    const Frame t = kavtest::renderFrame(s, turned);
+    const Frame m = kavtest::renderFrame(s, mirrored);
+    EXPECT_NEAR(t.symbolCorners[0].x, 320 + h, 1e-9);
+    EXPECT_NEAR(t.symbolCorners[0].y, 240 - h, 1e-9);
+    EXPECT_NEAR(m.symbolCorners[0].x, 320 + h, 1e-9);
+    EXPECT_NEAR(m.symbolCorners[1].x, 320 - h, 1e-9);
+    EXPECT_NEAR(m.symbolCorners[1].y, 240 - h, 1e-9);
+}
+
+// Under perspective the named corners are the dark square's own: dark just
+// inside each, light just outside.
+TEST(FrameSynthesizer, CornersFollowThePerspective) {
+    FrameOptions o = sharp(6.0);
+    o.rotation = 30.0;
+    o.tiltX = 25.0;
+    o.tiltY = -20.0;
+    kavtest::ZintSymbol square;
+    square.size = 21;
+    square.modules.assign(21 * 21, true);
+    const Frame frame = kavtest::renderFrame(square, o);
+    double cx = 0.0, cy = 0.0;
+    for (const auto& c : frame.symbolCorners) {
+        cx += c.x / 4.0;
+        cy += c.y / 4.0;
+    }
+    for (const auto& c : frame.symbolCorners) {
+        const double dx = cx - c.x, dy = cy - c.y;
+        const double length = std::hypot(dx, dy);
+        auto levelAt = [&](double along) {
+            return frame.at(static_cast<int>(std::floor(c.x + dx / length * along)),
+                            static_cast<int>(std::floor(c.y + dy / length * along)));
+        };
+        EXPECT_LT(levelAt(2.0), 80) << c.x << "," << c.y;
+        EXPECT_GT(levelAt(-2.0), 200) << c.x << "," << c.y;
+    }
+}
+
 TEST(FrameSynthesizer, SameSeedSameFrame) {
     FrameOptions o = sharp(4.0);
     o.rotation = 33.0;

@@ -170,6 +170,42 @@ TEST(TextDecoder, DefaultIsLatin1UnlessTheBytesAreUtf8) {
     EXPECT_TRUE(TextDecoder::convertsEverySegment(Bytes{0xFF}, none));
 }
 
+// Only well-formed UTF-8 passes for UTF-8: overlong forms, surrogates, code
+// points beyond U+10FFFF and cut sequences are read as ISO 8859-1 instead.
+TEST(TextDecoder, DefaultTakesOnlyWellFormedUtf8) {
+    const SymbolContent none;
+    auto latin1 = [](const std::string& s) {
+        std::string out;
+        for (unsigned char b : s) {
+            if (b < 0x80) {
+                out += static_cast<char>(b);
+            } else {
+                out += static_cast<char>(0xC0 | (b >> 6));
+                out += static_cast<char>(0x80 | (b & 0x3F));
+            }
+        }
+        return out;
+    };
+    auto bytes = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+    const std::string wellFormed[] = {"caf\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF",
+                                      "\xEF\xBF\xBF", std::string("nul\0in\xC3\xA9", 9)};
+    for (const std::string& s : wellFormed) EXPECT_EQ(TextDecoder::toUtf8(bytes(s), none), s) << s;
+    const std::string malformed[] = {
+        "caf\xE9",           // a lone ISO 8859-1 byte
+        "\x80",              // a stray continuation byte
+        "\xC0\x80",          // overlong NUL
+        "\xC1\xBF",          // overlong
+        "\xE0\x9F\xBF",      // overlong three-byte form
+        "\xED\xA0\x80",      // a surrogate
+        "\xF4\x90\x80\x80",  // beyond U+10FFFF
+        "\xF5\x80\x80\x80",  // no such lead byte
+        "\xE2\x82",          // cut short
+        "\xF0\x9F\x98",      // cut short
+        "\xC3\x28",          // no continuation after the lead
+    };
+    for (const std::string& s : malformed) EXPECT_EQ(TextDecoder::toUtf8(bytes(s), none), latin1(s)) << s;
+}
+
 // Each ECI holds from its offset to the next; the bytes before the first one
 // follow the default.
 TEST(TextDecoder, SegmentsOfSeveralEcis) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
@@ -197,22 +199,37 @@ GrayBuf cutOutAtFirstBullsEye(const Photo& photo) {
     return GrayBuf();
 }
 
+// The scales, as single-precision steps of 0.05 from 4 give them.
+TEST(PhotoPipeline, CutOutsAreTriedAtSixtyOneScales) {
+    const std::vector<float>& scales = ImageProcessor::_cutOutScales();
+    ASSERT_EQ(scales.size(), 61u);
+    EXPECT_EQ(scales.front(), 4.0f);
+    EXPECT_EQ(scales.back(), 1.0000029f);
+    // A 1200 px cut-out under the limit of 4000 px: 3.3500006 would make 4020 px,
+    // so the first scale tried is 3.3000007, at 3960 px.
+    int side = 0;
+    EXPECT_EQ(scales[13], 3.3500006f);
+    EXPECT_FALSE(ImageProcessor::_scaledSide(1200, scales[13], 4000, side));
+    EXPECT_EQ(scales[14], 3.3000007f);
+    EXPECT_TRUE(ImageProcessor::_scaledSide(1200, scales[14], 4000, side));
+    EXPECT_EQ(side, 3960);
+    for (std::size_t i = 0; i < 14; ++i) EXPECT_FALSE(ImageProcessor::_scaledSide(1200, scales[i], 4000, side)) << i;
+}
+
+// A limit of 10/3 of the cut-out's side skips the scales down to 3.35, as 4000 px
+// do for a 1200 px cut-out; the first tried, 3.3000007, reads the symbol.
 TEST(PhotoPipeline, ScalesBeyondTheLargestSideAreSkipped) {
     const ZintSymbol symbol = symbolFor(payloadOf(kDataRescaled), kDataRescaled.sizeOption);
     const Photo photo = photoOf(kDataRescaled, symbol);
     const GrayBuf cutOut = cutOutAtFirstBullsEye(photo);
     ASSERT_TRUE(cutOut.isValid());
     const int side = std::max(cutOut.getWidth(), cutOut.getHeight());
+    ASSERT_GE(side, 60) << "too small a cut-out to tell 3.35 from 3.33";
     ImageProcessor processor;
-    processor.maxImageSide = static_cast<int>(static_cast<float>(side) * 3.0f);
-    // The first scale tried is the largest whose truncated single-precision
-    // product fits.
-    float first = 4.0f;
-    while (static_cast<int>(static_cast<float>(side) * first) > processor.maxImageSide) first -= 0.05f;
+    processor.maxImageSide = side * 10 / 3;
     const Outcome out = readPhoto(processor, photo);
     EXPECT_EQ(out.stage, 2);
-    EXPECT_EQ(out.status, "Read Aztec code. - indirectly " + std::to_string(first));
-    EXPECT_LT(first, 3.01f);  // 4.00 down to 3.05 skipped
+    EXPECT_EQ(out.status, "Read Aztec code. - indirectly 3.300001");
     EXPECT_EQ(out.message, payloadOf(kDataRescaled));
 }
 
@@ -304,6 +321,76 @@ TEST(PhotoPipeline, ALaterRunForgetsTheEarlierPayload) {
     const Outcome second = readPhoto(processor, kavtest::uniformPhoto(200, 200, 128, 128, 128));
     EXPECT_EQ(second.stage, 0);
     EXPECT_EQ(second.message, "");
+}
+
+double cornerError(const AztecCore::Barcode::SymbolRead& read, const std::array<kavtest::FramePoint, 4>& truth) {
+    double worst = 0.0;
+    for (std::size_t k = 0; k < 4; ++k)
+        worst = std::max(worst, std::hypot(read.corners[k].x - truth[k].x, read.corners[k].y - truth[k].y));
+    return worst;
+}
+
+// Where a symbol read directly lies, and one read from a rescaled cut-out, in the
+// photo's own pixels.
+TEST(PhotoPipeline, GivesTheCornersOfWhatItReadInThePhoto) {
+    for (const Placement& p : {kDirect[0], kDirect[3], kDataRescaled}) {
+        const ZintSymbol symbol = symbolFor(payloadOf(p), p.sizeOption);
+        const Photo photo = photoOf(p, symbol);
+        ImageProcessor processor;
+        processor.measureCorners = true;
+        const Outcome out = readPhoto(processor, photo);
+        ASSERT_EQ(out.stage, 2) << p.name;
+        ASSERT_FALSE(processor.getReads().empty()) << p.name;
+        const auto& read = processor.getReads().back();
+        EXPECT_EQ(std::string(read.payload.begin(), read.payload.end()), payloadOf(p));
+        EXPECT_LE(cornerError(read, photo.symbolCorners.at(0)), 1.0) << p.name;
+    }
+}
+
+Photo twoSymbolPhoto(const ZintSymbol& first, const ZintSymbol& second) {
+    PhotoOptions a;
+    a.centreX = 200;
+    a.centreY = 170;
+    a.moduleSize = 3.0;
+    a.seed = 31;
+    Photo photo = kavtest::renderPhoto(&first, a);
+    PhotoOptions b = a;
+    b.centreX = 590;
+    b.centreY = 420;
+    b.rotation = 30.0;
+    kavtest::addSymbol(photo, second, b);
+    return photo;
+}
+
+// The first bull's-eye found ends the search; with readAllSymbols the other
+// positions are read as well.
+TEST(PhotoPipeline, ReadsEverySymbolAmongItsPositionsWhenAsked) {
+    const ZintSymbol first = symbolFor("First of two", 2);
+    const ZintSymbol second = symbolFor("Second of two", 3);
+    const Photo photo = twoSymbolPhoto(first, second);
+
+    ImageProcessor once;
+    const Outcome single = readPhoto(once, photo);
+    EXPECT_EQ(single.stage, 2);
+    EXPECT_EQ(once.getReads().size(), 1u);
+
+    ImageProcessor every;
+    every.readAllSymbols = true;
+    every.measureCorners = true;
+    const Outcome all = readPhoto(every, photo);
+    EXPECT_EQ(all.stage, 2);
+    EXPECT_EQ(all.status, "Read Aztec code. - directly");
+    ASSERT_EQ(every.getReads().size(), 2u);
+    std::vector<std::string> payloads;
+    for (const auto& read : every.getReads()) {
+        payloads.emplace_back(read.payload.begin(), read.payload.end());
+        const std::size_t which = payloads.back() == "First of two" ? 0 : 1;
+        EXPECT_LE(cornerError(read, photo.symbolCorners.at(which)), 1.0) << payloads.back();
+    }
+    // The message is the last one read.
+    EXPECT_EQ(all.message, payloads.back());
+    std::sort(payloads.begin(), payloads.end());
+    EXPECT_EQ(payloads, (std::vector<std::string>{"First of two", "Second of two"}));
 }
 
 }  // namespace

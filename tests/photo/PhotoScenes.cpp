@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "core/image/Channel8.h"
 #include "core/image/RGBBuf.h"
@@ -38,6 +39,7 @@ struct Colour {
 class Canvas {
 public:
     Canvas(int w, int h) : photo_{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 3)} {}
+    explicit Canvas(Photo photo) : photo_(std::move(photo)) {}
 
     void put(int x, int y, Colour c) {
         if (x < 0 || y < 0 || x >= photo_.width || y >= photo_.height) return;
@@ -312,6 +314,9 @@ void pasteSymbol(Canvas& canvas, const ZintSymbol& symbol, const PhotoOptions& o
             canvas.put(x0 + x, y0 + y, {g, g, g * 19 / 20});  // a slightly warm paper
         }
     }
+    std::array<FramePoint, 4> corners = label.symbolCorners;
+    for (FramePoint& c : corners) c = {c.x + x0, c.y + y0};
+    canvas.photo().symbolCorners.push_back(corners);
 }
 
 void addNoise(Canvas& canvas, double amplitude, std::uint32_t seed) {
@@ -333,6 +338,12 @@ Photo renderPhoto(const ZintSymbol* symbol, const PhotoOptions& options) {
     if (symbol != nullptr && symbol->ok()) pasteSymbol(canvas, *symbol, options);
     addNoise(canvas, options.noise, options.seed);
     return std::move(canvas.photo());
+}
+
+void addSymbol(Photo& photo, const ZintSymbol& symbol, const PhotoOptions& options) {
+    Canvas canvas(std::move(photo));
+    if (symbol.ok()) pasteSymbol(canvas, symbol, options);
+    photo = std::move(canvas.photo());
 }
 
 ZintSymbol scrambledBeyond(ZintSymbol symbol, int keep, std::uint32_t seed) {

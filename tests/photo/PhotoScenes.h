@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct Photo {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgb;
+    // The outer corners of each symbol pasted in, as the frame synthesiser names
+    // them (Frame::symbolCorners), in the photo's pixels.
+    std::vector<std::array<FramePoint, 4>> symbolCorners{};
 
     std::uint8_t channel(int x, int y, int c) const {
         return rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
@@ -56,6 +60,9 @@ struct PhotoOptions {
 
 // The scene with the symbol on its label; without a symbol (null) only the scene.
 Photo renderPhoto(const ZintSymbol* symbol, const PhotoOptions& options);
+// Pastes one more symbol on its label into the photo, where the options put it (the
+// scene and noise options are not used).
+void addSymbol(Photo& photo, const ZintSymbol& symbol, const PhotoOptions& options);
 // The symbol with every module farther than `keep` modules from the centre (in
 // either direction) replaced by a random one: the bull's-eye and mode message stay
 // readable, the data is beyond repair.

@@ -108,6 +108,45 @@ INSTANTIATE_TEST_SUITE_P(Recognize, AllocationFailure, testing::Values(false, tr
                              return info.param ? "from_then_on" : "single";
                          });
 
+// read() likewise, with its strided frame and the corner measurement: whatever
+// fails, nothing is thrown or left allocated, and a result is the whole one.
+TEST(ReadAllocationFailure, NoFailurePointCrashesLeaksOrMisreads) {
+    const kavtest::Frame frame = symbolFrame();
+    const int stride = frame.width + 16;
+    std::vector<std::uint8_t> plane(static_cast<std::size_t>(stride) * (frame.height - 1) + frame.width, 0);
+    for (int y = 0; y < frame.height; ++y)
+        std::copy_n(frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame.width, frame.width,
+                    plane.begin() + static_cast<std::ptrdiff_t>(y) * stride);
+    const auto reader = KAVBarcodeReader::KavBarcodeReader::create();
+    // The first read also builds the text tables that every later one shares.
+    reader->read(plane.data(), plane.size(), frame.width, frame.height, stride);
+    const std::uint64_t start = CountingAllocator::allocations();
+    const auto whole = reader->read(plane.data(), plane.size(), frame.width, frame.height, stride);
+    const std::uint64_t total = CountingAllocator::allocations() - start;
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_EQ(std::string(whole->bytes.begin(), whole->bytes.end()), kPayload);
+    for (std::uint64_t n : failurePoints(total)) {
+        for (bool persistent : {false, true}) {
+            const std::size_t before = CountingAllocator::liveBlocks();
+            bool threw = false;
+            bool wrong = false;
+            CountingAllocator::failAfter(n, persistent);
+            try {
+                const auto result = reader->read(plane.data(), plane.size(), frame.width, frame.height, stride);
+                CountingAllocator::disarm();
+                wrong = result.has_value() &&
+                        (result->bytes != whole->bytes || persistent || result->corners[0].x != whole->corners[0].x);
+            } catch (...) {
+                CountingAllocator::disarm();
+                threw = true;
+            }
+            EXPECT_FALSE(threw) << "allocation " << n;
+            EXPECT_FALSE(wrong) << "allocation " << n << (persistent ? " and on" : "");
+            EXPECT_EQ(CountingAllocator::liveBlocks(), before) << "allocation " << n;
+        }
+    }
+}
+
 TEST(AllocationFailureBaseline, SuccessfulRunLeavesNothingAllocated) {
     const kavtest::Frame frame = symbolFrame();
     const auto reader = KAVBarcodeReader::KavBarcodeReader::create();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,6 +116,34 @@ TEST(Concurrency, RecognizeOnSharedAndOwnReaders) {
                 const std::string got = reader.recognize(scene.frame.pixels, scene.frame.width, scene.frame.height);
                 if (got != scene.payload)
                     wrong.push_back("thread " + std::to_string(t) + " " + scene.name + ": \"" + got + "\"");
+            }
+    });
+    EXPECT_TRUE(mismatches.empty()) << mismatches.size() << " wrong results, first: " << mismatches.front();
+}
+
+// read() on shared readers: every result, its correction count and its corners
+// are those a lone thread gets.
+TEST(Concurrency, ReadOnSharedReaders) {
+    const auto& all = scenes();
+    const auto reader = KavBarcodeReader::create();
+    std::vector<std::optional<KAVBarcodeReader::ReadResult>> expected;
+    for (const Scene& scene : all)
+        expected.push_back(reader->read(scene.frame.pixels.data(), scene.frame.width, scene.frame.height,
+                                        scene.frame.width));
+    ASSERT_TRUE(expected[1].has_value());
+    EXPECT_EQ(expected[1]->correctedCodewords, 3);
+    const auto mismatches = runThreads(threadCount(), [&](int t, std::vector<std::string>& wrong) {
+        for (int round = 0; round < kRounds; ++round)
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                const std::size_t k = (i + static_cast<std::size_t>(t)) % all.size();
+                const Frame& f = all[k].frame;
+                const auto got = reader->read(f.pixels.data(), f.width, f.height, f.width);
+                const bool same = got.has_value() == expected[k].has_value() &&
+                                  (!got || (got->bytes == expected[k]->bytes &&
+                                            got->correctedCodewords == expected[k]->correctedCodewords &&
+                                            got->corners[0].x == expected[k]->corners[0].x &&
+                                            got->corners[2].y == expected[k]->corners[2].y));
+                if (!same) wrong.push_back("thread " + std::to_string(t) + " " + all[k].name);
             }
     });
     EXPECT_TRUE(mismatches.empty()) << mismatches.size() << " wrong results, first: " << mismatches.front();

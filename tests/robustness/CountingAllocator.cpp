@@ -19,6 +19,8 @@ std::atomic<std::uint64_t> count{0};
 std::atomic<std::uint64_t> failAt{0};
 std::atomic<bool> failOnwards{false};
 std::atomic<bool> delivered{false};
+// 0 = disarmed; otherwise the size of the allocation that fails once.
+std::atomic<std::size_t> failSize{0};
 
 void notePeak(std::size_t live) {
     std::size_t seen = peak.load(std::memory_order_relaxed);
@@ -26,7 +28,12 @@ void notePeak(std::size_t live) {
     }
 }
 
-bool shouldFail(std::uint64_t number) {
+bool shouldFail(std::uint64_t number, std::size_t size) {
+    std::size_t armedSize = failSize.load(std::memory_order_relaxed);
+    if (armedSize != 0 && armedSize == size && failSize.compare_exchange_strong(armedSize, 0)) {
+        delivered.store(true, std::memory_order_relaxed);
+        return true;
+    }
     const std::uint64_t at = failAt.load(std::memory_order_relaxed);
     if (at == 0 || number < at) return false;
     if (number > at && !failOnwards.load(std::memory_order_relaxed)) return false;
@@ -36,7 +43,7 @@ bool shouldFail(std::uint64_t number) {
 
 void* allocate(std::size_t size) noexcept {
     const std::uint64_t number = count.fetch_add(1, std::memory_order_relaxed) + 1;
-    if (shouldFail(number)) return nullptr;
+    if (shouldFail(number, size)) return nullptr;
     void* raw = std::malloc(size + kHeader);
     if (raw == nullptr) return nullptr;
     *static_cast<std::size_t*>(raw) = size;
@@ -73,7 +80,15 @@ void CountingAllocator::failAfter(std::uint64_t n, bool persistent) {
     failAt.store(n == 0 ? 0 : count.load() + n);
 }
 
-void CountingAllocator::disarm() { failAt.store(0); }
+void CountingAllocator::failNextOfSize(std::size_t bytes) {
+    delivered.store(false);
+    failSize.store(bytes);
+}
+
+void CountingAllocator::disarm() {
+    failAt.store(0);
+    failSize.store(0);
+}
 bool CountingAllocator::failureDelivered() { return delivered.load(); }
 
 }  // namespace kavtest

@@ -22,6 +22,8 @@ public:
     // Fails the allocation that comes `n` allocations from now (1 = the next
     // one); when `persistent`, every allocation from then on fails as well.
     static void failAfter(std::uint64_t n, bool persistent = false);
+    // Fails the next allocation of exactly `bytes` bytes, once.
+    static void failNextOfSize(std::size_t bytes);
     static void disarm();
     // True when an armed failure has been delivered since the last failAfter().
     static bool failureDelivered();

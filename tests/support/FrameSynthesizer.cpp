@@ -305,6 +305,19 @@ void addGlare(std::vector<double>& image, const FrameOptions& o) {
     });
 }
 
+// The symbol's outer corners through the same mapping that renders it.
+std::array<FramePoint, 4> outerCorners(const ZintSymbol& symbol, const FrameOptions& o) {
+    const Homography toImage = moduleToImage(o);
+    const double h = symbol.size / 2.0;
+    std::array<FramePoint, 4> corners{};
+    const std::array<std::array<double, 2>, 4> upright = {{{-h, -h}, {h, -h}, {h, h}, {-h, h}}};
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+        const Mapped p = apply(toImage, upright[k][0], upright[k][1]);
+        if (p.valid) corners[k] = {p.x, p.y};
+    }
+    return corners;
+}
+
 }  // namespace
 
 Frame renderFrame(const ZintSymbol& symbol, const FrameOptions& options) {
@@ -315,7 +328,9 @@ Frame renderFrame(const ZintSymbol& symbol, const FrameOptions& options) {
     shadeIllumination(image, o);
     addNoise(image, o.noise, o.seed);
     addGlare(image, o);
-    return {o.width, o.height, quantize(image)};
+    Frame frame{o.width, o.height, quantize(image)};
+    frame.symbolCorners = outerCorners(symbol, o);
+    return frame;
 }
 
 Frame uniformFrame(int width, int height, std::uint8_t level) {
@@ -498,7 +513,9 @@ Frame renderFrameOver(const ZintSymbol& symbol, const FrameOptions& options, con
     shadeIllumination(image, o);
     addNoise(image, o.noise, o.seed);
     addGlare(image, o);
-    return {o.width, o.height, quantize(image)};
+    Frame frame{o.width, o.height, quantize(image)};
+    frame.symbolCorners = outerCorners(symbol, o);
+    return frame;
 }
 
 Frame blurredNoiseFrame(int width, int height, double sigma, std::uint32_t seed) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,11 +10,23 @@
 
 namespace kavtest {
 
+// A position in a frame: (0, 0) is the top-left corner of the top-left pixel,
+// and pixel (x, y) covers x ... x + 1 and y ... y + 1.
+struct FramePoint {
+    double x = 0.0;
+    double y = 0.0;
+};
+
 // One grey camera frame: 8-bit luminance, row by row, top row first.
 struct Frame {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;
+    // Where the renderer put the outer corners (the outer edges of the outermost
+    // modules) of the symbol as zint drew it, upright and unmirrored: its top-left,
+    // top-right, bottom-right and bottom-left corner, wherever mirroring and turning
+    // took them. All (0, 0) in frames without a symbol.
+    std::array<FramePoint, 4> symbolCorners{};
 
     std::uint8_t at(int x, int y) const {
         return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +

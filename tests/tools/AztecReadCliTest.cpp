@@ -1,10 +1,13 @@
 // Runs the aztec-read tool as a process on the pictures the sample generator wrote.
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,11 +44,13 @@ std::string slurp(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-ToolRun aztecRead(const std::vector<std::string>& args) {
+// Runs the tool; with `input`, that file is its standard input.
+ToolRun aztecRead(const std::vector<std::string>& args, const std::string& input = "") {
     const std::string errFile = ::testing::TempDir() + "aztec_read_stderr.txt";
     std::string command = quoted(env("AZTEC_READ"));
     for (const std::string& a : args) command += " " + quoted(a);
     command += " 2>" + quoted(errFile);
+    if (!input.empty()) command += " <" + quoted(input);
     ToolRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -180,7 +185,15 @@ TEST_F(AztecRead, AFileErrorDoesNotStopTheOtherFiles) {
 
 TEST_F(AztecRead, UsageErrorsExitTwo) {
     const std::vector<std::vector<std::string>> cases = {
-        {}, {"--bogus", sample("symbol.png")}, {"--annotate"}, {"--json", "--raw", sample("symbol.png")}};
+        {},
+        {"--bogus", sample("symbol.png")},
+        {"--annotate"},
+        {"--json", "--raw", sample("symbol.png")},
+        // Payloads of several pictures run together could not be told apart.
+        {"--raw", sample("symbol.png"), sample("binary.png")},
+        {"--raw", "--photo", "--all", sample("two.png")},
+        {"--all", sample("two.png")},
+        {"-", "-"}};
     for (const auto& args : cases) {
         const ToolRun run = aztecRead(args);
         EXPECT_TRUE(run.exited);
@@ -197,6 +210,195 @@ TEST_F(AztecRead, VersionIsTheLibrarys) {
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, "aztec-read " + env("AZTEC_READ_VERSION") + "\n");
     EXPECT_EQ(aztecRead({"--version", sample("symbol.png")}).out, run.out);
+}
+
+using Json = nlohmann::json;
+
+std::vector<Json> jsonLines(const std::string& out) {
+    std::vector<Json> lines;
+    std::size_t at = 0;
+    for (std::size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(Json::parse(out.substr(at, end - at)));
+    return lines;
+}
+
+// x0 y0 ... x3 y3 where the sample generator put the symbol's corners.
+std::vector<double> cornersOf(const std::string& name) {
+    std::ifstream in(sample(name + ".corners"));
+    std::vector<double> values;
+    for (double v; in >> v;) values.push_back(v);
+    return values;
+}
+
+void expectCornersNear(const Json& corners, const std::vector<double>& truth) {
+    ASSERT_TRUE(corners.is_array());
+    ASSERT_EQ(corners.size(), 4u);
+    ASSERT_EQ(truth.size(), 8u);
+    for (std::size_t k = 0; k < 4; ++k) {
+        const double x = corners[k].at(0).get<double>();
+        const double y = corners[k].at(1).get<double>();
+        EXPECT_LE(std::hypot(x - truth[2 * k], y - truth[2 * k + 1]), 1.0)
+            << "corner " << k << " at (" << x << ", " << y << ")";
+    }
+}
+
+TEST_F(AztecRead, JsonGivesTheSymbolsFacts) {
+    const ToolRun run = aztecRead({"--json", sample("symbol.png")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::vector<Json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), 1u);
+    const Json& line = lines[0];
+    EXPECT_EQ(line.at("text"), samples::kTextPayload);
+    expectCornersNear(line.at("corners"), cornersOf("symbol"));
+    EXPECT_EQ(line.at("compact"), true);
+    EXPECT_EQ(line.at("layers"), 3);
+    EXPECT_GT(line.at("data_codewords").get<int>(), 0);
+    // 51 codewords in a compact symbol of three layers.
+    EXPECT_EQ(line.at("data_codewords").get<int>() + line.at("check_codewords").get<int>(), 51);
+    EXPECT_EQ(line.at("status").get<std::string>().substr(line.at("status").get<std::string>().find("\n")),
+              "\n #err=" + std::to_string(line.at("corrected").get<int>()));
+    EXPECT_EQ(line.at("ecis"), Json::array());
+    EXPECT_EQ(line.at("gs1"), false);
+    EXPECT_TRUE(line.at("symbology_identifier").is_string());
+    EXPECT_EQ(line.at("reader_init"), false);
+    EXPECT_EQ(line.at("rune"), false);
+    EXPECT_EQ(line.at("mirrored"), false);
+    EXPECT_EQ(line.at("inverted"), false);
+    EXPECT_TRUE(line.at("structured_append").is_null());
+    EXPECT_EQ(line.at("payload"), samples::kTextPayload);
+    EXPECT_EQ(line.at("stage"), 2);
+}
+
+TEST_F(AztecRead, JsonOfAPictureWithoutSymbolHasNoFacts) {
+    const ToolRun run = aztecRead({"--json", sample("nosymbol.png")});
+    EXPECT_EQ(run.code, 1);
+    const std::vector<Json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), 1u);
+    for (const char* key : {"text", "corners", "compact", "layers", "data_codewords", "check_codewords", "corrected",
+                            "ecis", "gs1", "symbology_identifier", "reader_init", "rune", "mirrored", "inverted",
+                            "structured_append"})
+        EXPECT_TRUE(lines[0].at(key).is_null()) << key;
+}
+
+// Text that is not UTF-8 is given by its ISO 8859-1 reading; the bytes stay exact.
+TEST_F(AztecRead, JsonTextOfABinaryPayload) {
+    const ToolRun run = aztecRead({"--json", sample("binary.png")});
+    const std::vector<Json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].at("text"), std::string("raw\0\x01\xc3\xbe\xc3\xbf\xc3\x83 end", 15));
+    EXPECT_EQ(lines[0].at("payload_hex"), "7261770001feffc320656e64");
+}
+
+TEST_F(AztecRead, PhotoCornersLieInThePhoto) {
+    const ToolRun run = aztecRead({"--photo", "--json", sample("photo.png")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::vector<Json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), 1u);
+    expectCornersNear(lines[0].at("corners"), cornersOf("photo"));
+}
+
+TEST_F(AztecRead, AllListsEverySymbolOfAPhoto) {
+    const ToolRun first = aztecRead({"--photo", sample("two.png")});
+    EXPECT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(std::count(first.out.begin(), first.out.end(), '\n'), 1) << first.out;
+
+    const ToolRun all = aztecRead({"--photo", "--all", sample("two.png")});
+    EXPECT_EQ(all.code, 0) << all.err;
+    std::vector<std::string> printed;
+    std::istringstream lines(all.out);
+    for (std::string line; std::getline(lines, line);) printed.push_back(line);
+    std::sort(printed.begin(), printed.end());
+    EXPECT_EQ(printed, (std::vector<std::string>{samples::kFirstOfTwo, samples::kSecondOfTwo}));
+
+    const ToolRun json = aztecRead({"--photo", "--all", "--json", sample("two.png")});
+    const std::vector<Json> objects = jsonLines(json.out);
+    ASSERT_EQ(objects.size(), 2u);
+    for (const Json& object : objects) {
+        EXPECT_EQ(object.at("file"), sample("two.png"));
+        EXPECT_EQ(object.at("text"), object.at("payload"));
+        EXPECT_EQ(object.at("corners").size(), 4u);
+    }
+    EXPECT_NE(objects[0].at("text"), objects[1].at("text"));
+}
+
+TEST_F(AztecRead, DashReadsStandardInput) {
+    const ToolRun run = aztecRead({"-"}, sample("symbol.png"));
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, samples::kTextPayload + "\n");
+    const ToolRun json = aztecRead({"--json", "--photo", "-"}, sample("photo.png"));
+    const std::vector<Json> lines = jsonLines(json.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].at("file"), "-");
+    EXPECT_EQ(lines[0].at("text"), samples::kPhotoPayload);
+    const ToolRun garbage = aztecRead({"-"}, sample("text.jpg"));
+    EXPECT_EQ(garbage.code, 2);
+    EXPECT_NE(garbage.err.find("'-'"), std::string::npos) << garbage.err;
+}
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<int> rgb;
+    std::vector<int> at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+Picture loadPng(const std::string& path) {
+    Picture picture;
+    int channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
+    if (pixels == nullptr) return picture;
+    picture.rgb.assign(pixels, pixels + static_cast<std::size_t>(picture.width) * picture.height * 3);
+    stbi_image_free(pixels);
+    return picture;
+}
+
+// Whether a pixel of the colour lies within `reach` pixels of (x, y).
+bool colourNear(const Picture& p, double x, double y, const std::vector<int>& colour, int reach) {
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const int px = static_cast<int>(x) + dx;
+            const int py = static_cast<int>(y) + dy;
+            if (px >= 0 && py >= 0 && px < p.width && py < p.height && p.at(px, py) == colour) return true;
+        }
+    return false;
+}
+
+// On --photo the picture shows the outline of the symbol read, with its top-left
+// corner marked, and nothing of the camera pipelines' aiming guide.
+TEST_F(AztecRead, AnnotatedPhotoShowsTheSymbolFound) {
+    const std::string out = ::testing::TempDir() + "aztec_read_annotated_photo.png";
+    std::remove(out.c_str());
+    const ToolRun run = aztecRead({"--photo", "--json", "--annotate", out, sample("photo.png")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const Json corners = jsonLines(run.out).at(0).at("corners");
+    const Picture annotated = loadPng(out);
+    const Picture original = loadPng(sample("photo.png"));
+    ASSERT_EQ(annotated.width, original.width);
+    ASSERT_EQ(annotated.height, original.height);
+    const std::vector<int> outline = {255, 0, 255};
+    for (std::size_t k = 0; k < 4; ++k) {
+        const Json& a = corners[k];
+        const Json& b = corners[(k + 1) % 4];
+        for (double t : {0.25, 0.5, 0.75}) {
+            const double x = a[0].get<double>() + t * (b[0].get<double>() - a[0].get<double>());
+            const double y = a[1].get<double>() + t * (b[1].get<double>() - a[1].get<double>());
+            EXPECT_TRUE(colourNear(annotated, x, y, outline, 1)) << "side " << k << " at " << t;
+        }
+    }
+    EXPECT_TRUE(colourNear(annotated, corners[0][0].get<double>(), corners[0][1].get<double>(), {255, 0, 0}, 3));
+    // Away from the symbol the photo is as it was: no aiming guide, no camera search.
+    int changed = 0;
+    for (int y = 0; y < original.height; ++y)
+        for (int x = 0; x < original.width; ++x) {
+            bool nearSymbol = false;
+            for (const Json& c : corners)
+                nearSymbol = nearSymbol || std::hypot(x - c[0].get<double>(), y - c[1].get<double>()) < 120.0;
+            if (!nearSymbol && annotated.at(x, y) != original.at(x, y)) ++changed;
+        }
+    EXPECT_EQ(changed, 0);
 }
 
 }  // namespace

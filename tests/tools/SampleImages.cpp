@@ -1,9 +1,12 @@
 // Writes the pictures that the aztec-read process tests read: one symbol in every
-// file format the tool takes, a photo with the symbol off-centre, a picture without
-// a symbol, and files that are not pictures at all.
+// file format the tool takes, a photo with the symbol off-centre, one with two
+// symbols, a picture without a symbol, and files that are not pictures at all.
+// Beside symbol.png and photo.png, NAME.corners holds where the symbol's corners
+// were put (x0 y0 ... x3 y3).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -40,6 +43,30 @@ kavtest::Frame greyOf(const Photo& photo) {
                 (2125 * photo.channel(x, y, 0) + 7154 * photo.channel(x, y, 1) + 721 * photo.channel(x, y, 2)) /
                 10000));
     return frame;
+}
+
+bool writeCorners(const std::string& path, const Photo& photo) {
+    std::ofstream out(path);
+    out << std::setprecision(17);
+    for (const kavtest::FramePoint& c : photo.symbolCorners.at(0)) out << c.x << ' ' << c.y << '\n';
+    return static_cast<bool>(out);
+}
+
+Photo twoSymbols(const kavtest::ZintSymbol& first, const kavtest::ZintSymbol& second) {
+    kavtest::PhotoOptions a;
+    a.width = 640;
+    a.height = 480;
+    a.centreX = 170;
+    a.centreY = 150;
+    a.moduleSize = 3.0;
+    a.seed = 8;
+    Photo photo = kavtest::renderPhoto(&first, a);
+    kavtest::PhotoOptions b = a;
+    b.centreX = 470;
+    b.centreY = 330;
+    b.rotation = 25.0;
+    kavtest::addSymbol(photo, second, b);
+    return photo;
 }
 
 bool writeBytes(const std::string& path, const std::string& bytes) {
@@ -79,7 +106,9 @@ int main(int argc, char** argv) {
     const kavtest::ZintSymbol text = symbolOf(samples::kTextPayload, 3);
     const kavtest::ZintSymbol binary = symbolOf(samples::binaryPayload(), 3);
     const kavtest::ZintSymbol photoSymbol = symbolOf(samples::kPhotoPayload, 4);
-    if (!text.ok() || !binary.ok() || !photoSymbol.ok()) {
+    const kavtest::ZintSymbol first = symbolOf(samples::kFirstOfTwo, 2);
+    const kavtest::ZintSymbol second = symbolOf(samples::kSecondOfTwo, 3);
+    if (!text.ok() || !binary.ok() || !photoSymbol.ok() || !first.ok() || !second.ok()) {
         std::cerr << "aztec_read_samples: zint refused a sample symbol\n";
         return 1;
     }
@@ -94,10 +123,13 @@ int main(int argc, char** argv) {
     clutter.height = 240;
     clutter.seed = 4;
 
+    const Photo photo = kavtest::renderPhoto(&photoSymbol, photoOptions);
     bool ok = writeColour(dir + "symbol.png", aimed) && writeColour(dir + "symbol.jpg", aimed) &&
+              writeCorners(dir + "symbol.corners", aimed) && writeCorners(dir + "photo.corners", photo) &&
+              writeColour(dir + "two.png", twoSymbols(first, second)) &&
               writeColour(dir + "symbol.bmp", aimed) && kavtest::writePgm(dir + "symbol.pgm", greyOf(aimed)) &&
               writeColour(dir + "binary.png", aimedAt(binary, 6)) &&
-              writeColour(dir + "photo.png", kavtest::renderPhoto(&photoSymbol, photoOptions)) &&
+              writeColour(dir + "photo.png", photo) &&
               writeColour(dir + "nosymbol.png", kavtest::renderPhoto(nullptr, clutter)) &&
               writeBytes(dir + "empty.png", "") &&
               writeBytes(dir + "corrupt.png", std::string("\x89PNG\r\n\x1a\n", 8) + "not really a picture") &&

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -23,14 +25,33 @@ std::runtime_error fileError(const std::string& path, const std::string& why) {
   return std::runtime_error("'" + path + "': " + why);
 }
 
+std::vector<stbi_uc> standardInput() {
+  std::vector<stbi_uc> bytes;
+  char buffer[65536];
+  while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0)
+    bytes.insert(bytes.end(), buffer, buffer + std::cin.gcount());
+  return bytes;
+}
+
+std::unique_ptr<stbi_uc, StbFree> decode(const std::string& path, int& width, int& height) {
+  int channels = 0;
+  if (path == "-") {
+    const std::vector<stbi_uc> bytes = standardInput();
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+      throw fileError(path, "too large a picture");
+    return std::unique_ptr<stbi_uc, StbFree>(
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 3));
+  }
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) throw fileError(path, std::strerror(errno));
+  return std::unique_ptr<stbi_uc, StbFree>(stbi_load_from_file(file.get(), &width, &height, &channels, 3));
+}
+
 }  // namespace
 
 RgbPicture loadPicture(const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw fileError(path, std::strerror(errno));
-  int width = 0, height = 0, channels = 0;
-  std::unique_ptr<stbi_uc, StbFree> data(
-      stbi_load_from_file(file.get(), &width, &height, &channels, 3));
+  int width = 0, height = 0;
+  const std::unique_ptr<stbi_uc, StbFree> data = decode(path, width, height);
   if (!data) {
     const char* reason = stbi_failure_reason();
     throw fileError(path, std::string("not a readable image (") + (reason ? reason : "unknown") + ")");

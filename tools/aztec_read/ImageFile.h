@@ -13,8 +13,9 @@ struct RgbPicture {
   std::vector<std::uint8_t> pixels;
 };
 
-// Loads PNG, JPEG, BMP, PGM/PPM and the other formats stb_image knows.
-// Throws std::runtime_error with a message naming the file on failure.
+// Loads PNG, JPEG, BMP, PGM/PPM and the other formats stb_image knows; "-" is
+// read from standard input. Throws std::runtime_error with a message naming the
+// file on failure.
 RgbPicture loadPicture(const std::string& path);
 
 // Writes a PNG; throws std::runtime_error naming the file on failure.

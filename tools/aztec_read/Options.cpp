@@ -1,5 +1,6 @@
 #include "aztec_read/Options.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "aztec_read/Version.h"
@@ -9,15 +10,18 @@ namespace aztec_read {
 const char* usageText() {
   return "usage: aztec-read [options] IMAGE...\n"
          "Reads the Aztec symbol in each picture (PNG, JPEG, BMP, PGM) and prints its payload.\n"
+         "An IMAGE of - is read from standard input.\n"
          "\n"
          "  --color          run the colour camera-frame pipeline\n"
          "  --photo          run the photo pipeline (finds symbols anywhere in the picture)\n"
          "                   (default: the grey camera-frame pipeline, symbol near the centre)\n"
          "  --status         also print the stage and the status text\n"
-         "  --json           one JSON object per line and file\n"
-         "  --raw            write the payload bytes alone\n"
-         "  --annotate OUT.png  save the picture with the colour pipeline's overlay\n"
-         "                   (with several pictures, OUT-1.png, OUT-2.png, ...)\n"
+         "  --all            with --photo: every symbol read in the picture, one line each\n"
+         "  --json           one JSON object per line and file (and symbol, with --all)\n"
+         "  --raw            write the payload bytes alone (one picture only)\n"
+         "  --annotate OUT.png  save the picture with what the pipeline found drawn on it:\n"
+         "                   the colour pipeline's overlay, or with --photo the outline of\n"
+         "                   every symbol read (with several pictures, OUT-1.png, OUT-2.png, ...)\n"
          "  --version        the version of aztec-read and its library\n"
          "  -h, --help       this text\n"
          "\n"
@@ -51,6 +55,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       options.json = true;
     } else if (arg == "--raw") {
       options.raw = true;
+    } else if (arg == "--all") {
+      options.all = true;
     } else if (arg == "--annotate") {
       if (i + 1 >= argc) {
         error = "--annotate needs an output file name";
@@ -68,6 +74,18 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
   }
   if (options.json && options.raw) {
     error = "--json and --raw exclude each other";
+    return std::nullopt;
+  }
+  if (options.raw && (options.files.size() > 1 || options.all)) {
+    error = "--raw writes the bytes of one payload: give one picture and no --all";
+    return std::nullopt;
+  }
+  if (options.all && options.pipeline != Pipeline::Photo) {
+    error = "--all needs --photo: the camera pipelines read one symbol";
+    return std::nullopt;
+  }
+  if (std::count(options.files.begin(), options.files.end(), "-") > 1) {
+    error = "standard input (-) can be read once";
     return std::nullopt;
   }
   return options;

@@ -13,6 +13,7 @@ struct Options {
   bool status = false;
   bool json = false;
   bool raw = false;
+  bool all = false;
   bool help = false;
   bool version = false;
   std::string annotate;  // empty: no annotated picture

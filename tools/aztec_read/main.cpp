@@ -9,6 +9,7 @@
 #include "core/barcode/ImageProcessor.h"
 #include "core/image/GrayBuf.h"
 #include "core/image/RGBBuf.h"
+#include "reader/ResultAssembler.h"
 
 namespace aztec_read {
 namespace {
@@ -36,38 +37,67 @@ RgbPicture toPicture(RGBBuf& image) {
   return picture;
 }
 
-ReadResult readPicture(const std::string& file, const RgbPicture& picture, Pipeline pipeline) {
-  ReadResult result;
-  result.file = file;
-  RGBBuf image;
-  loadInto(image, picture);
-  ImageProcessor processor;
+// Runs the pipeline on the picture loaded into `image`; the colour pipeline may draw into it.
+int runPipeline(ImageProcessor& processor, RGBBuf& image, Pipeline pipeline, std::string& status) {
   switch (pipeline) {
     case Pipeline::Gray: {
       GrayBuf gray;
       gray.fromBuf(&image);
-      result.stage = processor.readAztecCamera(&gray, result.status);
-      break;
+      return processor.readAztecCamera(&gray, status);
     }
     case Pipeline::Color:
-      result.stage = processor.readAztecCamera(&image, result.status);
-      break;
+      return processor.readAztecCamera(&image, status);
     case Pipeline::Photo:
-      result.stage = processor.readAztecPhoto(&image, result.status);
-      break;
+      return processor.readAztecPhoto(&image, status);
   }
-  const std::string message = processor.getMessageString();
-  result.payload.assign(message.begin(), message.end());
-  return result;
+  return 0;
 }
 
-void annotate(const std::string& out, const RgbPicture& picture) {
+PictureResult readPicture(const std::string& file, const RgbPicture& picture, const Options& options) {
+  PictureResult result;
+  result.file = file;
   RGBBuf image;
   loadInto(image, picture);
   ImageProcessor processor;
-  processor.drawAimingGuide = true;
-  std::string status;
-  processor.readAztecCamera(&image, status);
+  processor.measureCorners = true;
+  processor.readAllSymbols = options.all;
+  result.stage = runPipeline(processor, image, options.pipeline, result.status);
+  const std::string message = processor.getMessageString();
+  result.payload.assign(message.begin(), message.end());
+  for (const auto& read : processor.getReads())
+    result.symbols.push_back(KAVBarcodeReader::ResultAssembler::assemble(read, result.stage, result.status));
+  return result;
+}
+
+// The outline of each symbol read, with a mark on its own top-left corner.
+void drawSymbols(RGBBuf& image, const PictureResult& result) {
+  for (const KAVBarcodeReader::ReadResult& symbol : result.symbols) {
+    const auto& c = symbol.corners;
+    image.color(255, 0, 255);
+    for (std::size_t k = 0; k < c.size(); ++k) {
+      const auto& a = c[k];
+      const auto& b = c[(k + 1) % c.size()];
+      image.draw(a.x, a.y, b.x, b.y);
+    }
+    image.color(255, 0, 0);
+    const int x = static_cast<int>(c[0].x);
+    const int y = static_cast<int>(c[0].y);
+    image.box(x - 2, y - 2, x + 2, y + 2);
+  }
+}
+
+// The camera pipelines show the colour pipeline's overlay (what both look at and
+// find), the photo pipeline the symbols it read; both the outlines of those.
+void annotate(const std::string& out, const RgbPicture& picture, const PictureResult& result, Pipeline pipeline) {
+  RGBBuf image;
+  loadInto(image, picture);
+  if (pipeline != Pipeline::Photo) {
+    ImageProcessor processor;
+    processor.drawAimingGuide = true;
+    std::string status;
+    processor.readAztecCamera(&image, status);
+  }
+  drawSymbols(image, result);
   savePng(out, toPicture(image));
 }
 
@@ -88,10 +118,10 @@ int run(const Options& options) {
     const std::string& file = options.files[i];
     try {
       const RgbPicture picture = loadPicture(file);
-      const ReadResult result = readPicture(file, picture, options.pipeline);
+      const PictureResult result = readPicture(file, picture, options);
       report(std::cout, result, options);
       if (!result.read()) unread = true;
-      if (!options.annotate.empty()) annotate(annotationName(options, i), picture);
+      if (!options.annotate.empty()) annotate(annotationName(options, i), picture, result, options.pipeline);
     } catch (const std::exception& e) {
       std::cout.flush();
       std::cerr << "aztec-read: " << e.what() << '\n';

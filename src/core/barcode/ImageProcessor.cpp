@@ -12,7 +12,10 @@
 #include "core/barcode/BarCode.h"
 #include "core/barcode/BarCodeFinder.h"
 #include "core/barcode/BarCodeReader.h"
+#include "core/barcode/CornerRefiner.h"
+#include "core/barcode/SymbolCorners.h"
 #include "core/image/GrayBuf.h"
+#include "core/image/GrayView.h"
 #include "core/image/RGBBuf.h"
 #include "core/math/PointF.h"
 
@@ -41,13 +44,6 @@ constexpr float kLargestScale = 4.0f;
 constexpr float kScaleStep = 0.05f;
 constexpr float kSmallestScale = 1.0f;
 
-// A cut-out side times a scale, truncated; false when it exceeds the limit.
-bool scaledSide(int side, float scale, int32_t limit, int& scaled) {
-    const float product = static_cast<float>(side) * scale;
-    if (!(product < 2147483648.0f)) return false;  // beyond every int limit
-    scaled = static_cast<int>(product);
-    return scaled <= limit;
-}
 
 int saturatedInt(int64_t v) {
     return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(),
@@ -63,6 +59,39 @@ bool finite(const Math::PointF& p) { return std::isfinite(p.x) && std::isfinite(
 // mapping) would otherwise turn into a stray line to the frame's corner or border.
 void drawLink(Image::RGBBuf& canvas, const Math::PointF& a, const Math::PointF& b) {
     if (finite(a) && finite(b)) canvas.draw(a.x, a.y, b.x, b.y);
+}
+
+// The photo pixel of the first pixel of the cut-out that getSymbolImage makes
+// around the record: the centre less 50 modules of the bull's-eye's mean side.
+Math::PointI cutOutOrigin(const BarCode& b) {
+    const auto& c = b.corners;
+    const double mx = ((c[2].x - c[3].x) + (c[1].x - c[0].x)) / 2 / 10;
+    const double my = ((c[2].y - c[1].y) + (c[3].y - c[0].y)) / 2 / 10;
+    const auto truncated = [](double v) {
+        return std::isfinite(v) ? saturatedInt(static_cast<int64_t>(std::clamp(v, -4.0e18, 4.0e18))) : 0;
+    };
+    return Math::PointI(truncated(b.center.x - 50 * mx), truncated(b.center.y - 50 * my));
+}
+
+// A point of a rescaled cut-out back in the photo. The resampler puts an edge at
+// fraction (p - 0.5) / n of a line of n pixels and starts the output pixels from
+// the first whose index reaches it, half a pixel later on average.
+Math::PointF toPhoto(const Math::PointF& p, double scaleX, double scaleY, Math::PointI origin) {
+    return Math::PointF(origin.x + (p.x - 0.5) / scaleX + 0.5, origin.y + (p.y - 0.5) / scaleY + 0.5);
+}
+
+// Whether p lies inside the convex quadrilateral q (either turning sense).
+bool insideQuadrilateral(const std::array<Math::PointF, 4>& q, const Math::PointF& p) {
+    int positive = 0;
+    int negative = 0;
+    for (std::size_t i = 0; i < q.size(); ++i) {
+        const Math::PointF& a = q[i];
+        const Math::PointF& b = q[(i + 1) % q.size()];
+        const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        if (cross > 0) ++positive;
+        if (cross < 0) ++negative;
+    }
+    return positive == 0 || negative == 0;
 }
 
 // 32-bit signed product that wraps like the machine word instead of overflowing.
@@ -85,30 +114,35 @@ ImageProcessor::~ImageProcessor() {
 
 int32_t ImageProcessor::readAztecCamera(Image::GrayBuf* image, std::string& status) {
     // The reader works on its own copy; the caller keeps its image.
-    auto copy = image != nullptr ? std::make_shared<const Image::GrayBuf>(image)
-                                 : std::make_shared<const Image::GrayBuf>();
-    return _readCamera(std::move(copy), nullptr, status);
+    reader->setGray(image);
+    return _readCamera(nullptr, status);
 }
 
 int32_t ImageProcessor::readAztecCamera(std::shared_ptr<const Image::GrayBuf> image,
                                         std::string& status) {
-    if (!image) image = std::make_shared<const Image::GrayBuf>();
-    return _readCamera(std::move(image), nullptr, status);
+    reader->setGray(std::move(image));
+    return _readCamera(nullptr, status);
+}
+
+int32_t ImageProcessor::readAztecCamera(const Image::GrayView& frame, std::string& status) {
+    reader->setFrame(frame);
+    return _readCamera(nullptr, status);
 }
 
 int32_t ImageProcessor::readAztecCamera(Image::RGBBuf* frame, std::string& status) {
     message.clear();
+    reads.clear();
     auto grey = std::make_shared<Image::GrayBuf>();
     if (frame != nullptr) grey->fromBuf(frame);
     Image::RGBBuf* canvas = drawAimingGuide ? frame : nullptr;
     if (canvas != nullptr) _drawAimingGuide(*canvas);
-    return _readCamera(std::move(grey), canvas, status);
+    reader->setGray(std::shared_ptr<const Image::GrayBuf>(std::move(grey)));
+    return _readCamera(canvas, status);
 }
 
-int32_t ImageProcessor::_readCamera(std::shared_ptr<const Image::GrayBuf> image, Image::RGBBuf* canvas,
-                                    std::string& status) {
+int32_t ImageProcessor::_readCamera(Image::RGBBuf* canvas, std::string& status) {
     message.clear();
-    reader->setGray(std::move(image));
+    reads.clear();
     const auto candidates = reader->findBarcodeSimple();
     if (!candidates || candidates->empty() || !candidates->front()) {
         status = kNotAztec;
@@ -133,11 +167,29 @@ int32_t ImageProcessor::_readCamera(std::shared_ptr<const Image::GrayBuf> image,
     status = kReadData + _aztecInfo(b) + "\n" + kErrorCount +
              std::to_string(b->correctedCodewords);
     message = *payload;
+    reads.push_back(_symbolRead(*b, *payload, reader->getFrame()));
     return 2;
+}
+
+SymbolRead ImageProcessor::_symbolRead(const BarCode& b, std::vector<uint8_t> payload,
+                                       const Image::GrayView& image) const {
+    const int32_t corrections = b.correctedCodewords;
+    std::array<Math::PointF, 4> seen = SymbolCorners::cornersAsSeen(b);
+    if (measureCorners && image.isValid())
+        seen = CornerRefiner::refine(image, SymbolCorners::side(b), SymbolCorners::cornerMappings(b), seen);
+    return SymbolRead{std::move(payload), b, corrections, SymbolCorners::inSymbolOrder(seen, b.rotation, b.mirrored)};
+}
+
+bool ImageProcessor::_insideReadSymbol(Math::PointI position) const {
+    const Math::PointF p(position.x + 0.5, position.y + 0.5);
+    for (const SymbolRead& read : reads)
+        if (insideQuadrilateral(read.corners, p)) return true;
+    return false;
 }
 
 int32_t ImageProcessor::readAztecPhoto(Image::RGBBuf* photo, std::string& status) {
     message.clear();
+    reads.clear();
     if (photo != nullptr)
         workImage->fromBuf(photo);
     else
@@ -169,6 +221,7 @@ int32_t ImageProcessor::readAztecPhoto(Image::RGBBuf* photo, std::string& status
 }
 
 bool ImageProcessor::_readPhotoPosition(Math::PointI position, PhotoTally& tally) {
+    if (readAllSymbols && _insideReadSymbol(position)) return false;
     const auto positionReader = std::make_unique<BarCodeReader>();
     positionReader->setGray(workImage.get());
     const auto records = positionReader->findBarcodeSimple();
@@ -176,56 +229,85 @@ bool ImageProcessor::_readPhotoPosition(Math::PointI position, PhotoTally& tally
 
     if (!positionReader->readBullsEye(b, position)) {
         const auto cutOut = positionReader->getSymbolImage(b);
-        if (_readScaledCutOut(cutOut.get(), tally)) ++tally.detections;
+        if (_readScaledCutOut(cutOut.get(), cutOutOrigin(*b), tally)) ++tally.detections;
         return false;
     }
 
     ++tally.detections;
     if (const auto payload = positionReader->readModules(b)) {
         message = *payload;
+        reads.push_back(_symbolRead(*b, *payload, Image::GrayView::of(*workImage)));
         tally.how = kReadDirectly;
         ++tally.reads;
     } else {
         // Bull's-eye hits of the rescaled cut-out add nothing: this one counts already.
         const auto cutOut = positionReader->getSymbolImage(b);
-        _readScaledCutOut(cutOut.get(), tally);
+        _readScaledCutOut(cutOut.get(), cutOutOrigin(*b), tally);
     }
-    return true;
+    return !readAllSymbols;
 }
 
-bool ImageProcessor::_readScaledCutOut(Image::GrayBuf* cutOut, PhotoTally& tally) {
+bool ImageProcessor::_readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI origin, PhotoTally& tally) {
     if (cutOut == nullptr || !cutOut->isValid()) return false;
     bool sawBullsEye = false;
     // One scratch image for every scale: the scales fall, so the first size is the
     // largest and the plane is allocated once.
     const auto scratch = std::make_unique<Image::GrayBuf>();
-    for (float s = kLargestScale; s >= kSmallestScale; s -= kScaleStep) {
+    for (const float s : _cutOutScales()) {
         int sw = 0;
         int sh = 0;
-        if (!scaledSide(cutOut->getWidth(), s, maxImageSide, sw) ||
-            !scaledSide(cutOut->getHeight(), s, maxImageSide, sh))
+        if (!_scaledSide(cutOut->getWidth(), s, maxImageSide, sw) ||
+            !_scaledSide(cutOut->getHeight(), s, maxImageSide, sh))
             continue;
+        const std::size_t readsBefore = reads.size();
         try {
             scratch->setSize(sw, sh);
             scratch->resampleBinaryImage(cutOut);
             bool bullsEyeFound = false;
-            const auto payload = readAztecSymbol(scratch.get(), bullsEyeFound);
-            if (payload) {
-                message = *payload;
+            const auto read = _readCentredSymbol(scratch.get(), bullsEyeFound);
+            if (read) {
+                message = read->payload;
+                const double scaleX = static_cast<double>(sw) / cutOut->getWidth();
+                const double scaleY = static_cast<double>(sh) / cutOut->getHeight();
+                for (Math::PointF& corner : read->corners) corner = toPhoto(corner, scaleX, scaleY, origin);
+                reads.push_back(std::move(*read));
                 tally.how = kReadIndirectly + std::to_string(s);
                 ++tally.reads;
                 break;
             }
             if (bullsEyeFound) sawBullsEye = true;
         } catch (const std::bad_alloc& e) {
+            reads.resize(readsBefore);
             std::cout << "bad_alloc caught: " << e.what() << "\n";
         }
     }
     return sawBullsEye;
 }
 
+const std::vector<float>& ImageProcessor::_cutOutScales() {
+    static const std::vector<float> scales = [] {
+        std::vector<float> all;
+        for (float s = kLargestScale; s >= kSmallestScale; s -= kScaleStep) all.push_back(s);
+        return all;
+    }();
+    return scales;
+}
+
+bool ImageProcessor::_scaledSide(int side, float scale, int32_t limit, int& scaled) {
+    const float product = static_cast<float>(side) * scale;
+    if (!(product < 2147483648.0f)) return false;  // beyond every int limit
+    scaled = static_cast<int>(product);
+    return scaled <= limit;
+}
+
 std::unique_ptr<std::vector<uint8_t>> ImageProcessor::readAztecSymbol(Image::GrayBuf* image,
                                                                       bool& bullsEyeFound) {
+    const auto read = _readCentredSymbol(image, bullsEyeFound);
+    if (!read) return nullptr;
+    return std::make_unique<std::vector<uint8_t>>(std::move(read->payload));
+}
+
+std::unique_ptr<SymbolRead> ImageProcessor::_readCentredSymbol(Image::GrayBuf* image, bool& bullsEyeFound) {
     const auto symbolReader = std::make_unique<BarCodeReader>();
     symbolReader->setGray(image);
     const auto records = symbolReader->findBarcodeSimple();
@@ -234,7 +316,9 @@ std::unique_ptr<std::vector<uint8_t>> ImageProcessor::readAztecSymbol(Image::Gra
                                                 : Math::PointI(0, 0);
     bullsEyeFound = symbolReader->readBullsEye(b, start);
     if (!bullsEyeFound) return nullptr;
-    return symbolReader->readModules(b);
+    auto payload = symbolReader->readModules(b);
+    if (!payload) return nullptr;
+    return std::make_unique<SymbolRead>(_symbolRead(*b, std::move(*payload), symbolReader->getFrame()));
 }
 
 std::string ImageProcessor::getMessageString() const {

@@ -7,11 +7,14 @@
 
 #include "core/barcode/AztecSubtype.h"
 #include "core/barcode/Rotation.h"
+#include "core/barcode/SymbolRead.h"
+#include "core/math/PointF.h"
 #include "core/math/PointI.h"
 
 namespace AztecCore {
 namespace Image {
 class GrayBuf;
+class GrayView;
 class RGBBuf;
 }  // namespace Image
 
@@ -38,6 +41,9 @@ public:
     // The same on a frame the reader may share instead of copying; the host path
     // hands every camera frame over this way.
     int32_t readAztecCamera(std::shared_ptr<const Image::GrayBuf> image, std::string& status);
+    // The same on pixels the caller owns, read in place with their row stride; the
+    // caller keeps them alive and unchanged until the call returns.
+    int32_t readAztecCamera(const Image::GrayView& frame, std::string& status);
     // The same on a colour frame, judged on its grey conversion. With drawAimingGuide
     // set it draws into the frame the aiming guide, the bull's-eye of the last attempt
     // and the reference grid found. A null frame reads like an empty one.
@@ -56,12 +62,21 @@ public:
 
     // Every byte of the latest payload, NUL bytes included; empty when none.
     std::string getMessageString() const;
+    // Every symbol whose data the latest run read, in reading order; the last one's
+    // payload is the message. The camera pipelines read at most one.
+    const std::vector<SymbolRead>& getReads() const { return reads; }
 
     // The bracketed symbol summary of the status texts, e.g. "(C 0' L: 1 D: 78 ECC: 23%)".
     static std::string _aztecInfo(const BarCode* b);
     static std::string _subtype2string(const AztecSubtype& subtype);
     static std::string _rot2string(const Rotation& rotation);
     static std::string _mirror2string(bool mirrored);
+
+    // The scales a photo cut-out is read at, in order: 4 down to 1 in steps of 0.05
+    // in single precision, so that the last lies a little above 1.
+    static const std::vector<float>& _cutOutScales();
+    // A cut-out side times a scale, truncated; false when it exceeds the limit.
+    static bool _scaledSide(int side, float scale, int32_t limit, int& scaled);
 
     // The overlays of the colour camera pipeline. Lines with an end of non-finite
     // coordinates (from a degenerate mapping) are left out.
@@ -76,6 +91,15 @@ public:
     int32_t maxImageSide = 4000;
     // Lets the colour camera pipeline draw what it looks at and what it found.
     bool drawAimingGuide = false;
+    // Lets the photo pipeline go on after a position where it found a bull's-eye, so
+    // that every symbol among the finder's positions is read; positions inside a
+    // symbol read already are passed over. The stage and status are composed as
+    // without it.
+    bool readAllSymbols = false;
+    // Lets every read measure the symbol's outer corners on the image it was read in
+    // (a fraction of a millisecond); without it they are extrapolated from the
+    // reference grid alone, a pixel or two off.
+    bool measureCorners = false;
 
 private:
     // What the photo pipeline found over its positions.
@@ -85,20 +109,27 @@ private:
         int32_t detections = 0;
     };
 
-    // The stages of both camera pipelines; draws into canvas when it is not null.
-    int32_t _readCamera(std::shared_ptr<const Image::GrayBuf> image, Image::RGBBuf* canvas,
-                        std::string& status);
+    // The stages of both camera pipelines on the frame the reader was given; draws
+    // into canvas when it is not null.
+    int32_t _readCamera(Image::RGBBuf* canvas, std::string& status);
     // Reads one finder position of the photo; true when its bull's-eye was found,
     // which ends the search.
     bool _readPhotoPosition(Math::PointI position, PhotoTally& tally);
     // Reads the cut-out rescaled from 4 down to 1 until data is read. True when a
-    // bull's-eye was seen at some scale.
-    bool _readScaledCutOut(Image::GrayBuf* cutOut, PhotoTally& tally);
+    // bull's-eye was seen at some scale. origin: the photo pixel of the cut-out's first.
+    bool _readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI origin, PhotoTally& tally);
+    // readAztecSymbol with the record of the reading: the read in the image's own
+    // coordinates, or nothing.
+    std::unique_ptr<SymbolRead> _readCentredSymbol(Image::GrayBuf* image, bool& bullsEyeFound);
+    // A read of the symbol in `image` with its corners in that image.
+    SymbolRead _symbolRead(const BarCode& b, std::vector<uint8_t> payload, const Image::GrayView& image) const;
+    bool _insideReadSymbol(Math::PointI position) const;
 
     std::unique_ptr<BarCodeFinder> finder;
     std::unique_ptr<BarCodeReader> reader;
     std::unique_ptr<Image::GrayBuf> workImage;
     std::vector<uint8_t> message;
+    std::vector<SymbolRead> reads;
 };
 
 }  // namespace Barcode

@@ -2,6 +2,7 @@ package pl.tessaline.kavbarcodereader;
 
 import java.lang.ref.PhantomReference;
 import java.lang.ref.ReferenceQueue;
+import java.nio.ByteBuffer;
 import java.util.HashSet;
 import java.util.Set;
 import java.util.concurrent.atomic.AtomicBoolean;
@@ -25,13 +26,47 @@ public abstract class KavBarcodeReader implements AutoCloseable {
      *     the first {@code width * height} bytes are read
      * @param width frame width in pixels
      * @param height frame height in pixels
-     * @return the payload of the symbol at the frame centre, or "" when none could be read
+     * @return the text of the symbol at the frame centre, as its content gives it (UTF-8 or ISO
+     *     8859-1 bytes, or the character sets its ECIs name) up to its first NUL character, or ""
+     *     when none could be read
      * @throws NullPointerException when {@code data} is null
      * @throws IllegalArgumentException when a size is negative or {@code data} holds fewer than
      *     {@code width * height} bytes
      * @throws IllegalStateException when the reader has been closed
      */
     public abstract String recognize(byte[] data, int width, int height);
+
+    /**
+     * Reads one grey frame whose rows lie {@code rowStride} bytes apart.
+     *
+     * @param data 8-bit luminance, row by row, top row first; row y starts at byte
+     *     {@code y * rowStride}, and {@code rowStride * (height - 1) + width} bytes are read
+     * @param width frame width in pixels
+     * @param height frame height in pixels
+     * @param rowStride bytes from the start of one row to the start of the next
+     * @return what was read of the symbol at the frame centre, or null when nothing was read
+     * @throws NullPointerException when {@code data} is null
+     * @throws IllegalArgumentException when a size is negative, {@code rowStride} is less than
+     *     {@code width} or {@code data} holds fewer than {@code rowStride * (height - 1) + width}
+     *     bytes
+     * @throws IllegalStateException when the reader has been closed
+     */
+    public abstract ReadResult read(byte[] data, int width, int height, int rowStride);
+
+    /**
+     * Reads one grey frame from a buffer, as {@link #read(byte[], int, int, int)} does. The frame
+     * starts at the buffer's position and must lie within its remaining bytes; the buffer's
+     * position, limit and contents are left as they are. A direct buffer (a camera's image plane,
+     * for instance CameraX's {@code image.getPlanes()[0].getBuffer()}) is read in place, without
+     * a copy; a heap buffer is read from its array.
+     *
+     * @throws NullPointerException when {@code data} is null
+     * @throws IllegalArgumentException when a size is negative, {@code rowStride} is less than
+     *     {@code width} or the remaining bytes are fewer than
+     *     {@code rowStride * (height - 1) + width}
+     * @throws IllegalStateException when the reader has been closed
+     */
+    public abstract ReadResult read(ByteBuffer data, int width, int height, int rowStride);
 
     /** Releases the native reader. Closing again does nothing. */
     @Override
@@ -71,6 +106,47 @@ public abstract class KavBarcodeReader implements AutoCloseable {
         }
 
         @Override
+        public ReadResult read(byte[] data, int width, int height, int rowStride) {
+            lifecycle.readLock().lock();
+            try {
+                if (closed) {
+                    throw new IllegalStateException("KavBarcodeReader is closed");
+                }
+                int length = data == null ? 0 : data.length;
+                return native_read(nativeRef, data, 0, length, width, height, rowStride);
+            } finally {
+                lifecycle.readLock().unlock();
+            }
+        }
+
+        @Override
+        public ReadResult read(ByteBuffer data, int width, int height, int rowStride) {
+            lifecycle.readLock().lock();
+            try {
+                if (closed) {
+                    throw new IllegalStateException("KavBarcodeReader is closed");
+                }
+                if (data == null) {
+                    throw new NullPointerException("data must not be null");
+                }
+                if (data.isDirect()) {
+                    return native_readDirect(nativeRef, data, data.position(), data.remaining(),
+                            width, height, rowStride);
+                }
+                if (data.hasArray()) {
+                    return native_read(nativeRef, data.array(), data.arrayOffset() + data.position(),
+                            data.remaining(), width, height, rowStride);
+                }
+                // A read-only heap buffer lends out no array.
+                byte[] copy = new byte[data.remaining()];
+                data.duplicate().get(copy);
+                return native_read(nativeRef, copy, 0, copy.length, width, height, rowStride);
+            } finally {
+                lifecycle.readLock().unlock();
+            }
+        }
+
+        @Override
         public void close() {
             lifecycle.writeLock().lock();
             try {
@@ -86,6 +162,12 @@ public abstract class KavBarcodeReader implements AutoCloseable {
         }
 
         native String native_recognize(long nativeRef, byte[] data, int width, int height);
+
+        native ReadResult native_read(long nativeRef, byte[] data, int offset, int length, int width,
+                int height, int rowStride);
+
+        native ReadResult native_readDirect(long nativeRef, ByteBuffer data, int position, int length,
+                int width, int height, int rowStride);
 
         static native void nativeDestroy(long nativeRef);
     }

@@ -164,7 +164,8 @@ class KavBarcodeReaderTest {
         return Stream.of(
                 Arguments.of("ascii", "KAV binding 2024"),
                 Arguments.of("utf8_e_acute", "caf\u00e9"),
-                Arguments.of("lone_e9", "caf\ufffd"),
+                // Not UTF-8, so ISO 8859-1: the byte E9 is é.
+                Arguments.of("lone_e9", "caf\u00e9"),
                 Arguments.of("emoji", "smile \ud83d\ude00!"),
                 Arguments.of("nul_middle", "before"));
     }

@@ -5,6 +5,7 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Arrays;
+import java.util.List;
 
 /** A grey frame written by the native frame writer as binary PGM (P5, maxval 255). */
 final class TestFrame {
@@ -20,11 +21,45 @@ final class TestFrame {
 
     /** The frame named {@code name} in the directory of the system property kav.frames. */
     static TestFrame load(String name) throws IOException {
+        return parsePgm(Files.readAllBytes(framesDir().resolve(name + ".pgm")));
+    }
+
+    /**
+     * Where the synthesiser put the symbol's corners in the frame named {@code name}: x0 y0 ... x3
+     * y3, the symbol's own top-left, top-right, bottom-right and bottom-left.
+     */
+    static double[] corners(String name) throws IOException {
+        List<String> lines = Files.readAllLines(framesDir().resolve(name + ".corners"), StandardCharsets.US_ASCII);
+        double[] corners = new double[8];
+        for (int k = 0; k < 4; k++) {
+            String[] xy = lines.get(k).trim().split(" ");
+            corners[2 * k] = Double.parseDouble(xy[0]);
+            corners[2 * k + 1] = Double.parseDouble(xy[1]);
+        }
+        return corners;
+    }
+
+    /**
+     * The frame's rows {@code rowStride} bytes apart, after {@code before} bytes and followed by
+     * {@code after} more; the gaps are filled with a pattern that no symbol shows.
+     */
+    byte[] strided(int rowStride, int before, int after) {
+        byte[] out = new byte[before + rowStride * (height - 1) + width + after];
+        for (int i = 0; i < out.length; i++) {
+            out[i] = (byte) ((i / 3) % 2 == 0 ? 0 : 255);
+        }
+        for (int y = 0; y < height; y++) {
+            System.arraycopy(pixels, y * width, out, before + y * rowStride, width);
+        }
+        return out;
+    }
+
+    private static Path framesDir() {
         String dir = System.getProperty("kav.frames");
         if (dir == null) {
             throw new IllegalStateException("system property kav.frames is not set");
         }
-        return parsePgm(Files.readAllBytes(Path.of(dir, name + ".pgm")));
+        return Path.of(dir);
     }
 
     /** The same frame with {@code extra} more bytes after its pixels. */
