@@ -232,6 +232,23 @@ TEST(ScannerScenes, FindsTheBullsEyeBesideGlare) {
         << "symbol centre (" << x << "," << y << "), candidates " << describe(candidates);
 }
 
+// A symbol amid a page of small print, whose letters make more row hits than a frame's
+// confirmations: those nearest the centre come first, the symbol's among them.
+TEST(ScannerScenes, FindsASymbolAmidSmallPrint) {
+    const FrameOptions o = placed(0.08, -0.05, 3.0, 15.0);
+    const kavtest::ZintSymbol symbol = kavtest::filledSymbol(3, "print");
+    const double x = kavtest::symbolCentreX(o), y = kavtest::symbolCentreY(o);
+    const Frame frame = kavtest::pasted(kavtest::textFrame(640, 480, 10, 12),
+                                        kavtest::renderFrame(symbol, o), x, y,
+                                        (symbol.size / 2.0 + 2.0) * o.moduleSize);
+    const std::vector<BullsEyeCandidate> candidates = scanFrame(frame);
+    const BullsEyeCandidate* c = nearestTo(candidates, x, y);
+    ASSERT_NE(c, nullptr);
+    EXPECT_LT(std::hypot(c->centre.x - x, c->centre.y - y), 0.25 * o.moduleSize)
+        << "symbol centre (" << x << "," << y << "), candidates " << describe(candidates);
+    EXPECT_LE(candidates.size(), 2u) << describe(candidates);
+}
+
 // A frame read through a stride with garbage between the rows gives what its packed
 // copy gives.
 TEST(ScannerScenes, StridedFrameGivesThePackedFramesCandidates) {

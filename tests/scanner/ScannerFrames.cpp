@@ -102,6 +102,16 @@ Frame darkerOf(const Frame& a, const Frame& b) {
     return out;
 }
 
+Frame pasted(Frame scene, const Frame& symbol, double x, double y, double radius) {
+    for (int py = 0; py < scene.height; ++py)
+        for (int px = 0; px < scene.width; ++px)
+            if (std::hypot(px - x, py - y) < radius) {
+                const std::size_t i = static_cast<std::size_t>(py) * scene.width + px;
+                scene.pixels[i] = symbol.pixels[i];
+            }
+    return scene;
+}
+
 Frame withGlare(Frame frame, double cx, double cy, double radius) {
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x) {
@@ -120,16 +130,24 @@ Frame texturedFrame(int width, int height, double sigma, std::uint32_t seed) {
 }
 
 Frame textFrame(int width, int height, int lineHeight, std::uint32_t seed) {
+    // Letters of 3 x 5 cells, half of them dark, in words of two to eight letters.
     std::mt19937 engine(seed);
     Frame frame = uniformFrame(width, height, 220);
-    for (int top = lineHeight; top + lineHeight < height; top += 2 * lineHeight) {
-        int x = 4;
-        while (x < width - 4) {
-            const int word = 4 + static_cast<int>(engine() % 40);
-            for (int y = top; y < top + lineHeight; ++y)
-                for (int i = x; i < std::min(width, x + word); ++i)
-                    if (engine() % 4 != 0) frame.pixels[static_cast<std::size_t>(y) * width + i] = 35;
-            x += word + 3 + static_cast<int>(engine() % 6);
+    const int cell = std::max(1, lineHeight / 5);
+    auto paint = [&](int x0, int y0) {
+        for (int y = y0; y < std::min(height, y0 + cell); ++y)
+            for (int x = x0; x < std::min(width, x0 + cell); ++x)
+                frame.pixels[static_cast<std::size_t>(y) * width + x] = 35;
+    };
+    for (int top = lineHeight; top + 5 * cell < height; top += 2 * lineHeight) {
+        int x = 2 * cell;
+        while (x + 3 * cell < width) {
+            const int letters = 2 + static_cast<int>(engine() % 7);
+            for (int l = 0; l < letters && x + 3 * cell < width; ++l, x += 4 * cell)
+                for (int row = 0; row < 5; ++row)
+                    for (int col = 0; col < 3; ++col)
+                        if (engine() % 2 != 0) paint(x + col * cell, top + row * cell);
+            x += 3 * cell;
         }
     }
     return blurred(frame, 0.7);

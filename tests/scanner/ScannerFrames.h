@@ -27,13 +27,16 @@ Frame withNoise(Frame frame, double sigma, std::uint32_t seed);
 // Every pixel the darker of the two frames' (of the same size): symbols rendered on the
 // same light background into separate frames, put into one.
 Frame darkerOf(const Frame& a, const Frame& b);
+// The scene with the pixels of `symbol` (a frame of the same size) pasted over it within
+// `radius` pixels of (x, y): a symbol with its quiet zone on a busy background.
+Frame pasted(Frame scene, const Frame& symbol, double x, double y, double radius);
 // A saturated soft disc of `radius` pixels around (x, y), as glare off a glossy surface.
 Frame withGlare(Frame frame, double x, double y, double radius);
 
 // Scenes without a symbol.
 // Noise blurred to a texture (paper, cloth, an out-of-focus background).
 Frame texturedFrame(int width, int height, double sigma, std::uint32_t seed);
-// Lines of dark "words" on light ground, as text seen from afar.
+// Lines of words of blocky letters, `lineHeight` pixels tall, dark on light ground.
 Frame textFrame(int width, int height, int lineHeight, std::uint32_t seed);
 // Squares of `cell` pixels alternating dark and light.
 Frame checkerboardFrame(int width, int height, int cell);

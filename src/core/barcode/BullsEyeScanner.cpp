@@ -31,6 +31,14 @@ constexpr double kMaxWidthRatio = 2.5;
 constexpr double kMaxSideRatio = 2.2;
 // Modules of 2 px foreshortened by a tilt of 50° measure about 1.6 px.
 constexpr double kMinModule = 1.5;
+// How many runs a confirmation line reaches either way of its point. A full-range
+// bull's-eye ends six and a half runs from the centre, and the run beyond must be seen;
+// the first column does not know its runs yet, which tilt may make twice the row's, and
+// reaches far enough for a compact bull's-eye then.
+constexpr double kLineRuns = 9.0;
+// Patterns along the first column tried as the centre's row, middle first.
+constexpr int kMaxTries = 4;
+constexpr double kFirstColumnRuns = 9.0;
 
 struct Frame {
     const std::uint8_t* pixels;
@@ -79,10 +87,11 @@ int noiseBand(const Frame& f) {
 // In whole pixels, four times the unit, so that the common rejections cost a few integer
 // operations: a textured row has a run every few pixels.
 bool isRowPattern(const std::int32_t* t, int c, double& unit) {
+    // The same ring on either side: as long as each other but for a pixel of rounding.
     const int b = t[c] - t[c - 1], d = t[c + 2] - t[c + 1];
-    if (4 * std::abs(b - d) > std::max(b, d) + 4) return false;
+    if (6 * std::abs(b - d) > std::max(b, d) + 6) return false;
     const int a = t[c - 1] - t[c - 2], e = t[c + 3] - t[c + 2];
-    if (4 * std::abs(a - e) > std::max(a, e) + 4) return false;
+    if (6 * std::abs(a - e) > std::max(a, e) + 6) return false;
     const int inner = a + b + d + e;
     if (inner < 4 || inner > 4 * kMaxRowUnit) return false;
     // Blur and an off-centre threshold widen one colour at the other's expense.
@@ -92,7 +101,7 @@ bool isRowPattern(const std::int32_t* t, int c, double& unit) {
     const int before = t[c - 2] - t[c - 3], after = t[c + 4] - t[c + 3];
     if (2 * centre <= inner) {
         // Through the central module: the runs beyond are the next ring, one module wide.
-        if (2 * std::abs(4 * before - inner) > inner + 8 || 2 * std::abs(4 * after - inner) > inner + 8)
+        if (3 * std::abs(4 * before - inner) > inner + 12 || 3 * std::abs(4 * after - inner) > inner + 12)
             return false;
     } else {
         // Through the first ring, cut as a chord of three modules: the outer runs are the
@@ -149,7 +158,7 @@ public:
 
     bool confirm(const RowHit& hit, BullsEyeCandidate& out) {
         const double u = hit.unit;
-        const int reach = std::clamp(static_cast<int>(15.0 * u) + 4, 16, RingProfile::maxReach);
+        const int reach = reachFor(kFirstColumnRuns, u);
         // The hit may lie on a chord up to one and a half modules off the centre, and the
         // column's modules may be twice as long as the row's (tilt).
         const int x0 = static_cast<int>(std::lround(hit.x));
@@ -165,14 +174,15 @@ public:
         // bull's-eye), each may lead to a consistent set of lines; the bull's-eye's centre
         // is the one with the most equal rings around it.
         std::array<int, RingProfile::maxFits> order{};
-        const int tries = RingProfile::byRowMiddle(firstFits, order);
+        const int tries = std::min(RingProfile::byRowMiddle(firstFits, order), kMaxTries);
         int bestRings = -1;
         for (int i = 0; i < tries; ++i) {
-            const double y = hit.y + firstFits.fit[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])].centre;
+            const RingProfile::Fit& fit = firstFits.fit[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
+            const int y1 = static_cast<int>(std::lround(hit.y + fit.centre));
             BullsEyeCandidate candidate;
             int rings = 0;
-            if (confirmFrom(x0, static_cast<int>(std::lround(y)), u, reach, hit.levels, candidate,
-                            rings) &&
+            if (confirmFrom(x0, y1, u, reachFor(kLineRuns, std::max(u, fit.unit)), hit.levels,
+                            candidate, rings) &&
                 (rings > bestRings || (rings == bestRings && candidate.score > out.score))) {
                 out = candidate;
                 bestRings = rings;
@@ -210,6 +220,7 @@ private:
         // takes the centre module's corners first, so a filled-in centre counts there.
         const RingProfile::Limits nearDiagonal{near.radius / kSqrt2, near.maxCentre};
         const int downY = x1 - static_cast<int>(std::lround(cx - cy));
+        reach = reachFor(kLineRuns, std::max(row.unit, column.unit));
         const RingProfile::Fit down = nearest(x1, downY, 1, 1, reach, levels, nearDiagonal, true);
         if (!down.found) return false;
         const int upY = static_cast<int>(std::lround(cx + cy)) - x1;
@@ -255,6 +266,11 @@ private:
         return true;
     }
 
+    // Pixels either way of a line's point that hold `runs` runs of `unit` pixels.
+    static int reachFor(double runs, double unit) {
+        return std::clamp(static_cast<int>(runs * unit) + 4, 16, RingProfile::maxReach);
+    }
+
     void fits(int x, int y, int dx, int dy, int reach, RingProfile::Levels levels,
               RingProfile::Limits limits, RingProfile::Fits& out) {
         line_.sample(frame_.pixels, frame_.width, frame_.height, frame_.stride, x, y, dx, dy, reach);
@@ -286,15 +302,18 @@ private:
     RingProfile line_;
 };
 
-// Turns the row hits of one frame into candidates: each group of neighbouring hits is tried
-// middle first until one is confirmed, unless a candidate already covers it.
+// Turns the row hits of one frame into candidates. The hits are gathered first and then
+// confirmed nearest to the frame's centre first, so that where a frame holds more than the
+// confirmations allow (a page of small print), those near the centre are the ones tried.
+// Each group of neighbouring hits is tried middle first until one is confirmed, unless a
+// candidate already covers it.
 class HitConfirmation {
 public:
-    explicit HitConfirmation(const Frame& frame) : confirmer_(frame) {}
+    explicit HitConfirmation(const Frame& frame) : frame_(frame), confirmer_(frame) {}
 
     // Runs [first, last] around which the changes t of row y read a row hit.
-    void tryGroup(const std::uint8_t* row, int width, int y, const std::int32_t* t, int first,
-                  int last) {
+    void addGroup(const std::uint8_t* row, int y, const std::int32_t* t, int first, int last) {
+        Group group{hits_.size(), 0, 0.0};
         const int middle = (first + last) / 2;
         for (int k = 0; k <= last - first; ++k) {
             const int c = middle + ((k & 1) != 0 ? (k + 1) / 2 : -(k / 2));
@@ -303,35 +322,59 @@ public:
             isRowPattern(t, c, unit);
             const bool centreDark = (c & 1) != 0;  // the runs start light at the row's start
             const RingProfile::Levels levels = patternLevels(row, t, c, centreDark);
-            if (!hasSharpEdges(row, width, t, c, unit, levels.contrast)) continue;
+            if (!hasSharpEdges(row, frame_.width, t, c, unit, levels.contrast)) continue;
             const float left =
                 RingProfile::crossingBefore(row, t[c - 1], t[c], levels.threshold, centreDark);
             const float right =
                 RingProfile::crossingBefore(row, t[c], t[c + 1], levels.threshold, !centreDark);
-            const RowHit hit{(left + right) / 2.0, y, unit, levels};
-            if (covered(hit) || confirmations_ >= BullsEyeScanner::maxConfirmations) return;
-            ++confirmations_;
-            BullsEyeCandidate candidate;
-            if (confirmer_.confirm(hit, candidate)) {
-                found_.push_back(candidate);
-                return;
-            }
+            hits_.push_back({(left + right) / 2.0, y, unit, levels});
+            ++group.size;
         }
+        if (group.size == 0) return;
+        const RowHit& first_ = hits_[group.first];
+        group.distance = std::hypot(first_.x - (frame_.width - 1) / 2.0, y - (frame_.height - 1) / 2.0);
+        groups_.push_back(group);
     }
 
-    std::vector<BullsEyeCandidate> found() { return std::move(found_); }
+    std::vector<BullsEyeCandidate> confirmed() {
+        std::stable_sort(groups_.begin(), groups_.end(),
+                         [](const Group& a, const Group& b) { return a.distance < b.distance; });
+        std::vector<BullsEyeCandidate> found;
+        int confirmations = 0;
+        for (const Group& group : groups_) {
+            for (std::size_t i = group.first; i < group.first + group.size; ++i) {
+                const RowHit& hit = hits_[i];
+                if (covered(found, hit)) break;
+                if (confirmations >= BullsEyeScanner::maxConfirmations) return found;
+                ++confirmations;
+                BullsEyeCandidate candidate;
+                if (confirmer_.confirm(hit, candidate)) {
+                    found.push_back(candidate);
+                    break;
+                }
+            }
+        }
+        return found;
+    }
 
 private:
-    bool covered(const RowHit& hit) const {
-        return std::any_of(found_.begin(), found_.end(), [&](const BullsEyeCandidate& c) {
+    struct Group {
+        std::size_t first;  // its hits, middle first
+        std::size_t size;
+        double distance;  // of its middle hit from the frame's centre
+    };
+
+    static bool covered(const std::vector<BullsEyeCandidate>& found, const RowHit& hit) {
+        return std::any_of(found.begin(), found.end(), [&](const BullsEyeCandidate& c) {
             const double reach = 2.5 * c.moduleSize;
             return std::abs(c.centre.x - hit.x) <= reach && std::abs(c.centre.y - hit.y) <= reach;
         });
     }
 
+    const Frame& frame_;
     Confirmer confirmer_;
-    std::vector<BullsEyeCandidate> found_;
-    int confirmations_ = 0;
+    std::vector<RowHit> hits_;
+    std::vector<Group> groups_;
 };
 
 }  // namespace
@@ -387,11 +430,11 @@ std::vector<BullsEyeCandidate> BullsEyeScanner::scan(const std::uint8_t* pixels,
             while (last + 5 <= lastEdge && last - c < RingProfile::maxFits - 1 &&
                    isRowPattern(t, last + 1, unit))
                 ++last;
-            hits.tryGroup(row, width, y, t, c, last);
+            hits.addGroup(row, y, t, c, last);
             c = last;
         }
     }
-    return ranked(hits.found(), width, height);
+    return ranked(hits.confirmed(), width, height);
 }
 
 std::vector<BullsEyeCandidate> BullsEyeScanner::ranked(std::vector<BullsEyeCandidate> found,

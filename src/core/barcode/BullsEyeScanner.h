@@ -31,12 +31,13 @@ namespace Barcode {
 //    pixel at the midpoint of the pattern's own dark and light levels. The centre is the
 //    least-squares point of the four lines' estimates.
 // 4. What is not square enough (the module widths along the four lines further apart than
-//    a tilt of 50° makes them), or whose lines disagree on the centre's colour, is dropped;
-//    hits at a bull's-eye already confirmed are not confirmed again.
+//    a tilt of 50° makes them), finer than 1.5 px per module, or whose lines disagree on
+//    the centre's colour, is dropped.
+// Hits are confirmed nearest to the frame's centre first, at most maxConfirmations of them;
+// hits at a bull's-eye already confirmed are not confirmed again.
 //
-// The scan keeps no state from one frame to the next; its working buffers are reused, so
-// that frames of the same width allocate nothing but the result. One scanner serves one
-// thread at a time.
+// The scan keeps no state from one frame to the next; its row buffers are reused, so that
+// nothing is allocated per row. One scanner serves one thread at a time.
 class BullsEyeScanner {
 public:
     static constexpr std::size_t defaultMaxCandidates = 16;
@@ -46,8 +47,8 @@ public:
     // less than the three modules' height of the rows that see a row hit.
     static constexpr int rowStep = 3;
     // At most this many row hits are confirmed in one frame, so that a frame full of
-    // stripes costs a bounded time.
-    static constexpr int maxConfirmations = 512;
+    // small print costs a bounded time.
+    static constexpr int maxConfirmations = 256;
 
     explicit BullsEyeScanner(std::size_t maxCandidates = defaultMaxCandidates);
 
@@ -55,7 +56,8 @@ public:
     // `stride` bytes apart, at most maxCandidates: when more were confirmed, those of the
     // highest score are kept. They come nearest to the frame centre first; no two lie at the
     // same bull's-eye. A null frame, a size below 1 or above maxSide, or a stride below the
-    // width gives no candidate. Only the bytes of the `width` pixels of each row are read.
+    // width gives no candidate. Only the `width` pixels of each row are read, never more
+    // than width + stride * (height - 1) bytes.
     std::vector<BullsEyeCandidate> scan(const std::uint8_t* pixels, int width, int height,
                                         int stride);
 

@@ -32,31 +32,36 @@ void RingProfile::sample(const std::uint8_t* pixels, int width, int height, std:
     samplesPerStep_ = diagonal ? 2 : 1;
     // Diagonals every half step: at modules of 2 px a whole step would see less than two
     // samples per ring. A midpoint is the mean of the two pixels that flank it.
-    const int steps = diagonal ? static_cast<int>(reach / std::sqrt(2.0)) : reach;
-    const int forward = std::min({steps, room(x, dx, width), room(y, dy, height)});
-    const int backward = std::min({steps, room(x, -dx, width), room(y, -dy, height)});
-    auto at = [&](int px, int py) {
-        return static_cast<int>(pixels[static_cast<std::size_t>(py) * stride + static_cast<std::size_t>(px)]);
-    };
+    const int most = diagonal ? static_cast<int>(reach / std::sqrt(2.0)) : reach;
+    const int forward = std::min({most, room(x, dx, width), room(y, dy, height)});
+    const int backward = std::min({most, room(x, -dx, width), room(y, -dy, height)});
     origin_ = samplesPerStep_ * backward;
     size_ = samplesPerStep_ * (backward + forward) + 1;
-    for (int i = -origin_; i <= samplesPerStep_ * forward; ++i) {
-        int v;
-        if (!diagonal) {
-            v = at(x + i * dx, y + i * dy);
-        } else if ((i & 1) == 0) {
-            v = at(x + (i / 2) * dx, y + (i / 2) * dy);
-        } else {
-            const int k = (i - 1) / 2;  // the midpoint of steps k and k + 1
-            v = (at(x + (k + 1) * dx, y + k * dy) + at(x + k * dx, y + (k + 1) * dy) + 1) / 2;
-        }
-        value_[index(i + origin_)] = static_cast<std::uint8_t>(v);
+    // Offsets of a step and of its parts, from the line's first pixel on; every pixel
+    // read lies on or between the line's pixels, inside the frame.
+    const std::ptrdiff_t across = dx;
+    const std::ptrdiff_t down = dy * static_cast<std::ptrdiff_t>(stride);
+    const std::ptrdiff_t step = across + down;
+    const std::uint8_t* first = pixels + static_cast<std::size_t>(y - backward * dy) * stride +
+                                static_cast<std::size_t>(x - backward * dx);
+    std::uint8_t* out = value_.data();
+    if (!diagonal) {
+        for (int i = 0; i < size_; ++i) out[i] = first[i * step];
+        return;
     }
+    const int steps = backward + forward;
+    for (int k = 0; k < steps; ++k) {
+        const std::uint8_t* p = first + k * step;
+        *out++ = *p;
+        *out++ = static_cast<std::uint8_t>((p[across] + p[down] + 1) / 2);
+    }
+    *out = first[steps * step];
 }
 
 void RingProfile::binarise(Levels levels) {
-    const float lowBound = levels.threshold - levels.band;
-    const float highBound = levels.threshold + levels.band;
+    // Dark below lowBound, light above highBound, as whole grey values.
+    const int lowBound = static_cast<int>(std::ceil(levels.threshold - levels.band));
+    const int highBound = static_cast<int>(std::floor(levels.threshold + levels.band));
     const std::uint8_t* s = value_.data();
     runs_ = 0;
     int i = 0;
@@ -68,7 +73,7 @@ void RingProfile::binarise(Levels levels) {
     int count = 0;
     int runStart = i;
     for (; i < size_; ++i) {
-        const float v = s[i];
+        const int v = s[i];
         if (dark ? v > highBound : v < lowBound) {
             edge_[index(++count)] = crossingBefore(s, runStart, i, levels.threshold, !dark);
             dark = !dark;
