@@ -53,7 +53,8 @@ Scene symbolOnTexture(int width, int height, int sizeOption, double moduleSize) 
 void scan(benchmark::State& state, const Scene& scene) {
     BullsEyeScanner scanner;
     const Frame& f = scene.frame;
-    const std::vector<BullsEyeCandidate> found = scanner.scan(f.pixels.data(), f.width, f.height, f.width);
+    const std::vector<BullsEyeCandidate> found =
+        scanner.scan(f.pixels.data(), f.width, f.height, f.width);
     const bool expected = scene.x >= 0.0;
     bool hit = false;
     for (const BullsEyeCandidate& c : found)
@@ -119,13 +120,14 @@ const bool registered = [] {
         const char* name;
         void (*run)(benchmark::State&);
     };
-    for (const Case& c : {Case{"Vga_Uniform", BM_Vga_Uniform}, Case{"Vga_Textured", BM_Vga_Textured},
-                          Case{"Vga_Text", BM_Vga_Text}, Case{"Vga_Noise", BM_Vga_Noise},
-                          Case{"Vga_TexturedCompactSymbol", BM_Vga_TexturedCompactSymbol},
-                          Case{"Hd_Uniform", BM_Hd_Uniform}, Case{"Hd_Textured", BM_Hd_Textured},
-                          Case{"Hd_Text", BM_Hd_Text}, Case{"Hd_Noise", BM_Hd_Noise},
-                          Case{"Hd_TexturedCompactSymbol", BM_Hd_TexturedCompactSymbol},
-                          Case{"Hd_TexturedFullRange57", BM_Hd_TexturedFullRange57}})
+    for (const Case& c :
+         {Case{"Vga_Uniform", BM_Vga_Uniform}, Case{"Vga_Textured", BM_Vga_Textured},
+          Case{"Vga_Text", BM_Vga_Text}, Case{"Vga_Noise", BM_Vga_Noise},
+          Case{"Vga_TexturedCompactSymbol", BM_Vga_TexturedCompactSymbol},
+          Case{"Hd_Uniform", BM_Hd_Uniform}, Case{"Hd_Textured", BM_Hd_Textured},
+          Case{"Hd_Text", BM_Hd_Text}, Case{"Hd_Noise", BM_Hd_Noise},
+          Case{"Hd_TexturedCompactSymbol", BM_Hd_TexturedCompactSymbol},
+          Case{"Hd_TexturedFullRange57", BM_Hd_TexturedFullRange57}})
         benchmark::RegisterBenchmark(c.name, c.run)
             ->Unit(benchmark::kMicrosecond)
             ->Repetitions(15)

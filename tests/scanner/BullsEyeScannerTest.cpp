@@ -23,8 +23,8 @@ using kavtest::FrameOptions;
 
 namespace {
 
-std::vector<BullsEyeCandidate> scanFrame(const Frame& frame,
-                                         std::size_t maxCandidates = BullsEyeScanner::defaultMaxCandidates) {
+std::vector<BullsEyeCandidate> scanFrame(
+    const Frame& frame, std::size_t maxCandidates = BullsEyeScanner::defaultMaxCandidates) {
     BullsEyeScanner scanner(maxCandidates);
     return scanner.scan(frame.pixels.data(), frame.width, frame.height, frame.width);
 }
@@ -147,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         Placement{"inverted_fullrange", 10, placed(-0.35, -0.35, 3.5, 240.0, 20.0, 0.0), true},
         Placement{"flush_crop_no_quiet_zone", 2, flush(placed(0.0, 0.0, 4.0, 0.0), 19)},
         Placement{"hd_far_corner", 3, placed(0.4, 0.4, 3.0, 30.0, 0.0, 0.0, 0.5, 3.0, 1920, 1080)},
-        Placement{"hd_large_modules", 12, placed(-0.3, -0.1, 8.0, 100.0, 20.0, 0.0, 0.8, 3.0, 1920, 1080)}),
+        Placement{"hd_large_modules", 12,
+                  placed(-0.3, -0.1, 8.0, 100.0, 20.0, 0.0, 0.8, 3.0, 1920, 1080)}),
     [](const ::testing::TestParamInfo<Placement>& info) { return info.param.name; });
 
 // A seeded corpus across the whole supported range at once: random size, place, turn,
@@ -172,10 +173,11 @@ TEST(ScannerCorpus, FindsNearlyEveryBullsEye) {
         Frame frame = kavtest::renderFrame(kavtest::filledSymbol(size, std::to_string(i)), o);
         if (invert) frame = kavtest::inverted(frame);
         const std::vector<BullsEyeCandidate> candidates = scanFrame(frame);
-        const BullsEyeCandidate* c = nearestTo(candidates, kavtest::symbolCentreX(o),
-                                               kavtest::symbolCentreY(o));
-        if (c != nullptr && std::hypot(c->centre.x - kavtest::symbolCentreX(o),
-                                       c->centre.y - kavtest::symbolCentreY(o)) < 0.5 * o.moduleSize)
+        const BullsEyeCandidate* c =
+            nearestTo(candidates, kavtest::symbolCentreX(o), kavtest::symbolCentreY(o));
+        if (c != nullptr &&
+            std::hypot(c->centre.x - kavtest::symbolCentreX(o),
+                       c->centre.y - kavtest::symbolCentreY(o)) < 0.5 * o.moduleSize)
             ++found;
         else
             missed += " " + std::to_string(i);
@@ -238,9 +240,9 @@ TEST(ScannerScenes, FindsASymbolAmidSmallPrint) {
     const FrameOptions o = placed(0.08, -0.05, 3.0, 15.0);
     const kavtest::ZintSymbol symbol = kavtest::filledSymbol(3, "print");
     const double x = kavtest::symbolCentreX(o), y = kavtest::symbolCentreY(o);
-    const Frame frame = kavtest::pasted(kavtest::textFrame(640, 480, 10, 12),
-                                        kavtest::renderFrame(symbol, o), x, y,
-                                        (symbol.size / 2.0 + 2.0) * o.moduleSize);
+    const Frame frame =
+        kavtest::pasted(kavtest::textFrame(640, 480, 10, 12), kavtest::renderFrame(symbol, o), x, y,
+                        (symbol.size / 2.0 + 2.0) * o.moduleSize);
     const std::vector<BullsEyeCandidate> candidates = scanFrame(frame);
     const BullsEyeCandidate* c = nearestTo(candidates, x, y);
     ASSERT_NE(c, nullptr);
@@ -256,7 +258,8 @@ TEST(ScannerScenes, StridedFrameGivesThePackedFramesCandidates) {
     const Frame frame = kavtest::renderFrame(kavtest::filledSymbol(6, "stride"), o);
     const int stride = frame.width + 13;
     std::mt19937 engine(3);
-    std::vector<std::uint8_t> strided(static_cast<std::size_t>(stride) * (frame.height - 1) + frame.width);
+    std::vector<std::uint8_t> strided(static_cast<std::size_t>(stride) * (frame.height - 1) +
+                                      frame.width);
     for (std::uint8_t& v : strided) v = static_cast<std::uint8_t>(engine());
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x)
@@ -292,19 +295,19 @@ TEST_P(ScannerWithoutSymbols, GivesFewCandidates) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, ScannerWithoutSymbols,
-    ::testing::Values(
-        Scene{"uniform", kavtest::uniformFrame(640, 480, 128)},
-        Scene{"noise", kavtest::noiseFrame(640, 480, 5)},
-        Scene{"fine_texture", kavtest::texturedFrame(640, 480, 1.0, 6)},
-        Scene{"coarse_texture", kavtest::texturedFrame(640, 480, 3.0, 7)},
-        Scene{"text_lines", kavtest::textFrame(640, 480, 6, 8)},
-        Scene{"large_text_lines", kavtest::textFrame(640, 480, 12, 9)},
-        Scene{"checkerboard", kavtest::checkerboardFrame(640, 480, 4)},
-        Scene{"blurred_checkerboard", kavtest::blurred(kavtest::checkerboardFrame(640, 480, 3), 0.8)},
-        Scene{"table_grid", kavtest::gridFrame(640, 480, 12)},
-        Scene{"stripes", kavtest::stripeFrame(640, 480, 4, 0)},
-        Scene{"slanted_stripes", kavtest::stripeFrame(640, 480, 5, 1)},
-        Scene{"hd_texture", kavtest::texturedFrame(1920, 1080, 3.0, 10)}),
+    ::testing::Values(Scene{"uniform", kavtest::uniformFrame(640, 480, 128)},
+                      Scene{"noise", kavtest::noiseFrame(640, 480, 5)},
+                      Scene{"fine_texture", kavtest::texturedFrame(640, 480, 1.0, 6)},
+                      Scene{"coarse_texture", kavtest::texturedFrame(640, 480, 3.0, 7)},
+                      Scene{"text_lines", kavtest::textFrame(640, 480, 6, 8)},
+                      Scene{"large_text_lines", kavtest::textFrame(640, 480, 12, 9)},
+                      Scene{"checkerboard", kavtest::checkerboardFrame(640, 480, 4)},
+                      Scene{"blurred_checkerboard",
+                            kavtest::blurred(kavtest::checkerboardFrame(640, 480, 3), 0.8)},
+                      Scene{"table_grid", kavtest::gridFrame(640, 480, 12)},
+                      Scene{"stripes", kavtest::stripeFrame(640, 480, 4, 0)},
+                      Scene{"slanted_stripes", kavtest::stripeFrame(640, 480, 5, 1)},
+                      Scene{"hd_texture", kavtest::texturedFrame(1920, 1080, 3.0, 10)}),
     [](const ::testing::TestParamInfo<Scene>& info) { return info.param.name; });
 
 TEST(ScannerInput, RefusesBadFrames) {
@@ -316,7 +319,9 @@ TEST(ScannerInput, RefusesBadFrames) {
     EXPECT_TRUE(scanner.scan(pixels.data(), -5, 64, 64).empty());
     EXPECT_TRUE(scanner.scan(pixels.data(), 64, -1, 64).empty());
     EXPECT_TRUE(scanner.scan(pixels.data(), 64, 64, 63).empty());
-    EXPECT_TRUE(scanner.scan(pixels.data(), BullsEyeScanner::maxSide + 1, 1, BullsEyeScanner::maxSide + 1).empty());
+    EXPECT_TRUE(
+        scanner.scan(pixels.data(), BullsEyeScanner::maxSide + 1, 1, BullsEyeScanner::maxSide + 1)
+            .empty());
     EXPECT_TRUE(scanner.scan(pixels.data(), 1, BullsEyeScanner::maxSide + 1, 1).empty());
 }
 

@@ -44,9 +44,9 @@ Bands bandsOf(const Statistics& s, int noiseBand, Kernel kernel) {
 std::vector<std::int32_t> changesOf(const std::vector<std::uint8_t>& row, const Bands& bands,
                                     Kernel kernel) {
     std::vector<std::int32_t> out(row.size());
-    const int n = RowBinariser::colourChanges(row.data(), static_cast<int>(row.size()),
-                                              bands.low.data(), bands.high.data(), out.data(),
-                                              kernel);
+    const int n =
+        RowBinariser::colourChanges(row.data(), static_cast<int>(row.size()), bands.low.data(),
+                                    bands.high.data(), out.data(), kernel);
     out.resize(static_cast<std::size_t>(n));
     return out;
 }
@@ -61,7 +61,8 @@ std::vector<std::uint8_t> randomRow(std::mt19937& engine, int width) {
         const int noise = static_cast<int>(engine() % 3) * 12;
         level = static_cast<int>(engine() % 256);
         for (int i = 0; i < run && x < width; ++i, ++x) {
-            const int v = level + (noise > 0 ? static_cast<int>(engine() % (noise + 1)) - noise / 2 : 0);
+            const int v =
+                level + (noise > 0 ? static_cast<int>(engine() % (noise + 1)) - noise / 2 : 0);
             row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
         }
     }
@@ -85,7 +86,8 @@ TEST(RowBinariser, PlainStatisticsAreMeanMinimumAndMaximumPerBlock) {
 
 TEST(RowBinariser, BandsAroundTheWindowMeanOnlyWhereThereIsContrast) {
     // Three blocks of range 100 around a mean of 100, then a flat stretch.
-    const Statistics s{{100, 100, 100, 120, 120, 120}, {50, 60, 70, 118, 119, 119},
+    const Statistics s{{100, 100, 100, 120, 120, 120},
+                       {50, 60, 70, 118, 119, 119},
                        {150, 140, 130, 121, 122, 121}};
     const Bands b = bandsOf(s, 0, Kernel::Plain);
     // Block 1: window 0–2, range 150 - 50, band 100 / 8 = 12 either side of 99 ((300 * 85) >> 8).
@@ -103,8 +105,8 @@ TEST(RowBinariser, BandsAroundTheWindowMeanOnlyWhereThereIsContrast) {
 
 TEST(RowBinariser, ChangesFollowTheBandsWithHysteresis) {
     // One block, band 100 … 150: 120 keeps the colour before it.
-    const std::vector<std::uint8_t> row = {200, 120, 90, 120, 140, 160, 120, 60, 30, 200,
-                                           200, 200, 200, 200, 200, 200};
+    const std::vector<std::uint8_t> row = {200, 120, 90,  120, 140, 160, 120, 60,
+                                           30,  200, 200, 200, 200, 200, 200, 200};
     const Bands bands{{100}, {150}, 1};
     const std::vector<std::int32_t> expected = {2, 5, 7, 9};
     EXPECT_EQ(changesOf(row, bands, Kernel::Plain), expected);
@@ -134,7 +136,8 @@ TEST(RowBinariser, VectorKernelGivesThePlainKernelsResults) {
         ASSERT_EQ(plainBands.high, vectorBands.high) << "width " << width;
         ASSERT_EQ(plainBands.active, vectorBands.active) << "width " << width;
 
-        ASSERT_EQ(changesOf(row, plainBands, Kernel::Plain), changesOf(row, plainBands, Kernel::Vector))
+        ASSERT_EQ(changesOf(row, plainBands, Kernel::Plain),
+                  changesOf(row, plainBands, Kernel::Vector))
             << "width " << width;
     }
 }

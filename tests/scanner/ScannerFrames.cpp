@@ -43,8 +43,10 @@ ZintSymbol filledSymbol(int sizeOption, const std::string& tag) {
     std::size_t lo = 1, hi = 4096;
     while (lo < hi) {
         const std::size_t mid = (lo + hi + 1) / 2;
-        if (fits(variedText(mid, tag), sizeOption)) lo = mid;
-        else hi = mid - 1;
+        if (fits(variedText(mid, tag), sizeOption))
+            lo = mid;
+        else
+            hi = mid - 1;
     }
     AztecOptions options;
     options.size = sizeOption;
@@ -64,7 +66,8 @@ Frame blurred(const Frame& frame, double sigma) {
     std::vector<double> kernel(static_cast<std::size_t>(2 * radius + 1));
     double total = 0.0;
     for (int i = -radius; i <= radius; ++i)
-        total += kernel[static_cast<std::size_t>(i + radius)] = std::exp(-0.5 * i * i / (sigma * sigma));
+        total += kernel[static_cast<std::size_t>(i + radius)] =
+            std::exp(-0.5 * i * i / (sigma * sigma));
     for (double& k : kernel) k /= total;
     const int w = frame.width, h = frame.height;
     std::vector<double> across(frame.pixels.size()), down(frame.pixels.size());
@@ -72,7 +75,8 @@ Frame blurred(const Frame& frame, double sigma) {
         for (int x = 0; x < w; ++x) {
             double sum = 0.0;
             for (int i = -radius; i <= radius; ++i)
-                sum += kernel[static_cast<std::size_t>(i + radius)] * frame.at(std::clamp(x + i, 0, w - 1), y);
+                sum += kernel[static_cast<std::size_t>(i + radius)] *
+                       frame.at(std::clamp(x + i, 0, w - 1), y);
             across[static_cast<std::size_t>(y) * w + x] = sum;
         }
     for (int y = 0; y < h; ++y)

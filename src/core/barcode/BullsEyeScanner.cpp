@@ -46,13 +46,11 @@ struct Frame {
     int height;
     std::size_t stride;
 
-    const std::uint8_t* row(int y) const {
-        return pixels + static_cast<std::size_t>(y) * stride;
-    }
+    const std::uint8_t* row(int y) const { return pixels + static_cast<std::size_t>(y) * stride; }
 };
 
 struct RowHit {
-    double x;     // centre of the centre run
+    double x;  // centre of the centre run
     int y;
     double unit;  // mean length of the four runs around the centre run
     RingProfile::Levels levels;
@@ -101,7 +99,8 @@ bool isRowPattern(const std::int32_t* t, int c, double& unit) {
     const int before = t[c - 2] - t[c - 3], after = t[c + 4] - t[c + 3];
     if (2 * centre <= inner) {
         // Through the central module: the runs beyond are the next ring, one module wide.
-        if (3 * std::abs(4 * before - inner) > inner + 12 || 3 * std::abs(4 * after - inner) > inner + 12)
+        if (3 * std::abs(4 * before - inner) > inner + 12 ||
+            3 * std::abs(4 * after - inner) > inner + 12)
             return false;
     } else {
         // Through the first ring, cut as a chord of three modules: the outer runs are the
@@ -114,7 +113,8 @@ bool isRowPattern(const std::int32_t* t, int c, double& unit) {
 }
 
 // Binarisation levels from the pattern's own darkest and lightest values, run by run.
-RingProfile::Levels patternLevels(const std::uint8_t* row, const std::int32_t* t, int c, bool centreDark) {
+RingProfile::Levels patternLevels(const std::uint8_t* row, const std::int32_t* t, int c,
+                                  bool centreDark) {
     int darkSum = 0, lightSum = 0, darkRuns = 0, lightRuns = 0;
     for (int r = c - 2; r <= c + 2; ++r) {
         const bool dark = centreDark == (((r - c) & 1) == 0);
@@ -175,20 +175,23 @@ public:
         // is the one with the most equal rings around it.
         std::array<int, RingProfile::maxFits> order{};
         const int tries = std::min(RingProfile::byRowMiddle(firstFits, order), kMaxTries);
+        BullsEyeCandidate best;
         int bestRings = -1;
         for (int i = 0; i < tries; ++i) {
-            const RingProfile::Fit& fit = firstFits.fit[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
+            const RingProfile::Fit& fit = firstFits.fit[static_cast<std::size_t>(order[i])];
             const int y1 = static_cast<int>(std::lround(hit.y + fit.centre));
             BullsEyeCandidate candidate;
             int rings = 0;
             if (confirmFrom(x0, y1, u, reachFor(kLineRuns, std::max(u, fit.unit)), hit.levels,
                             candidate, rings) &&
-                (rings > bestRings || (rings == bestRings && candidate.score > out.score))) {
-                out = candidate;
+                (rings > bestRings || (rings == bestRings && candidate.score > best.score))) {
+                best = candidate;
                 bestRings = rings;
             }
         }
-        return bestRings >= 0;
+        if (bestRings < 0) return false;
+        out = best;
+        return true;
     }
 
 private:
@@ -252,7 +255,8 @@ private:
         out.centre = Math::PointF(x, y);
         // 1 / w0² + 1 / w45² of a square's widths along its sides and its diagonals lies
         // within 1.5 … 1.71 over all turns, over its module's square.
-        out.moduleSize = std::sqrt(1.6 / (1.0 / (straight * straight) + 1.0 / (diagonal * diagonal)));
+        out.moduleSize =
+            std::sqrt(1.6 / (1.0 / (straight * straight) + 1.0 / (diagonal * diagonal)));
         // Finer than the finest symbol the scan can see, tilted: a pattern of single
         // pixels, as a fine checkerboard, which alternates along every line.
         if (out.moduleSize < kMinModule) return false;
@@ -273,7 +277,8 @@ private:
 
     void fits(int x, int y, int dx, int dy, int reach, RingProfile::Levels levels,
               RingProfile::Limits limits, RingProfile::Fits& out) {
-        line_.sample(frame_.pixels, frame_.width, frame_.height, frame_.stride, x, y, dx, dy, reach);
+        line_.sample(frame_.pixels, frame_.width, frame_.height, frame_.stride, x, y, dx, dy,
+                     reach);
         line_.binarise(levels);
         line_.fitsNearPoint(limits, out);
     }
@@ -331,8 +336,9 @@ public:
             ++group.size;
         }
         if (group.size == 0) return;
-        const RowHit& first_ = hits_[group.first];
-        group.distance = std::hypot(first_.x - (frame_.width - 1) / 2.0, y - (frame_.height - 1) / 2.0);
+        const RowHit& middleHit = hits_[group.first];
+        group.distance =
+            std::hypot(middleHit.x - (frame_.width - 1) / 2.0, y - (frame_.height - 1) / 2.0);
         groups_.push_back(group);
     }
 
@@ -418,8 +424,8 @@ std::vector<BullsEyeCandidate> BullsEyeScanner::scan(const std::uint8_t* pixels,
         // the first and the last run are closed.
         std::int32_t* t = changes_.data();
         t[0] = 0;
-        const int count = RowBinariser::colourChanges(row, width, bandLow_.data(),
-                                                      bandHigh_.data(), t + 1, kernel);
+        const int count = RowBinariser::colourChanges(row, width, bandLow_.data(), bandHigh_.data(),
+                                                      t + 1, kernel);
         t[count + 1] = width;
         const int lastEdge = count + 1;
         for (int c = 3; c + 4 <= lastEdge; ++c) {

@@ -55,8 +55,8 @@ public:
 
     // Samples the line through (x, y) with step (dx, dy), each -1, 0 or 1, not both 0, at
     // most `reach` pixels either way and never outside the frame; (x, y) must lie inside.
-    void sample(const std::uint8_t* pixels, int width, int height, std::size_t stride, int x,
-                int y, int dx, int dy, int reach);
+    void sample(const std::uint8_t* pixels, int width, int height, std::size_t stride, int x, int y,
+                int dx, int dy, int reach);
     void binarise(Levels levels);
     // The patterns whose centre runs lie within the limits, in order along the line.
     void fitsNearPoint(Limits limits, Fits& out) const;

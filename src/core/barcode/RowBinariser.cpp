@@ -32,8 +32,8 @@ void statisticsOfBlock(const std::uint8_t* row, int begin, int end, std::uint8_t
     high = hi;
 }
 
-void blockStatisticsPlain(const std::uint8_t* row, int width, std::uint8_t* mean,
-                          std::uint8_t* low, std::uint8_t* high, int firstBlock) {
+void blockStatisticsPlain(const std::uint8_t* row, int width, std::uint8_t* mean, std::uint8_t* low,
+                          std::uint8_t* high, int firstBlock) {
     for (int b = firstBlock; b < RowBinariser::blockCount(width); ++b)
         statisticsOfBlock(row, b * kBlock, std::min((b + 1) * kBlock, width), mean[b], low[b],
                           high[b]);
@@ -137,8 +137,8 @@ void blockStatisticsVector(const std::uint8_t* row, int width, std::uint8_t* mea
         const __m128i sc = _mm_sad_epu8(c, zero), sd = _mm_sad_epu8(d, zero);
         const __m128i sab = _mm_add_epi64(_mm_unpacklo_epi64(sa, sb), _mm_unpackhi_epi64(sa, sb));
         const __m128i scd = _mm_add_epi64(_mm_unpacklo_epi64(sc, sd), _mm_unpackhi_epi64(sc, sd));
-        const __m128i sums = _mm_castps_si128(_mm_shuffle_ps(
-            _mm_castsi128_ps(sab), _mm_castsi128_ps(scd), _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i sums = _mm_castps_si128(
+            _mm_shuffle_ps(_mm_castsi128_ps(sab), _mm_castsi128_ps(scd), _MM_SHUFFLE(2, 0, 2, 0)));
         const __m128i means = _mm_srli_epi32(sums, 4);
         const __m128i abLow = _mm_unpacklo_epi64(a, bb), abHigh = _mm_unpackhi_epi64(a, bb);
         const __m128i cdLow = _mm_unpacklo_epi64(c, d), cdHigh = _mm_unpackhi_epi64(c, d);
@@ -146,8 +146,8 @@ void blockStatisticsVector(const std::uint8_t* row, int width, std::uint8_t* mea
             foldFour(_mm_min_epu8(abLow, abHigh), _mm_min_epu8(cdLow, cdHigh), minimum);
         const __m128i highs =
             foldFour(_mm_max_epu8(abLow, abHigh), _mm_max_epu8(cdLow, cdHigh), maximum);
-        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(means, lows),
-                                                _mm_packs_epi32(highs, highs));
+        const __m128i packed =
+            _mm_packus_epi16(_mm_packs_epi32(means, lows), _mm_packs_epi32(highs, highs));
         store4(packed, mean + b);
         store4(_mm_srli_si128(packed, 4), low + b);
         store4(_mm_srli_si128(packed, 8), high + b);
@@ -174,8 +174,8 @@ int blockBandsVector(int blocks, const std::uint8_t* mean, const std::uint8_t* l
     int active = 0;
     int b = 1;
     for (; b + 16 <= blocks - 1; b += 16) {
-        const __m128i lo = _mm_min_epu8(_mm_min_epu8(load16(low + b - 1), load16(low + b)),
-                                        load16(low + b + 1));
+        const __m128i lo =
+            _mm_min_epu8(_mm_min_epu8(load16(low + b - 1), load16(low + b)), load16(low + b + 1));
         const __m128i hi = _mm_max_epu8(_mm_max_epu8(load16(high + b - 1), load16(high + b)),
                                         load16(high + b + 1));
         const __m128i range = _mm_subs_epu8(hi, lo);
@@ -202,8 +202,8 @@ int blockBandsVector(int blocks, const std::uint8_t* mean, const std::uint8_t* l
         active += countBits(static_cast<std::uint32_t>(_mm_movemask_epi8(on)));
     }
     active += blockBandsPlain(blocks, mean, low, high, noiseBand, bandLow, bandHigh, 0, 0);
-    active += blockBandsPlain(blocks, mean, low, high, noiseBand, bandLow, bandHigh,
-                              std::max(b, 1), blocks - 1);
+    active += blockBandsPlain(blocks, mean, low, high, noiseBand, bandLow, bandHigh, std::max(b, 1),
+                              blocks - 1);
     return active;
 }
 
@@ -259,8 +259,10 @@ int colourChangesVector(const std::uint8_t* row, int width, const std::uint8_t* 
         std::uint64_t dark = 0, light = 0;
         for (int k = 0; k < 4; ++k) {
             const __m128i v = _mm_xor_si128(load16(row + 64 * w + 16 * k), flip);
-            const auto d = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(v, lo.block[k])));
-            const auto l = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, hi.block[k])));
+            const auto d =
+                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(v, lo.block[k])));
+            const auto l =
+                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, hi.block[k])));
             dark |= static_cast<std::uint64_t>(d) << (16 * k);
             light |= static_cast<std::uint64_t>(l) << (16 * k);
         }
