@@ -62,6 +62,11 @@ const std::vector<Axis>& axes() {
              o.blur = 1.5;
              o.moduleSize = std::max(o.moduleSize, 4.0);
          }},
+        {"blur 1.5 (3 px)",
+         [](FrameOptions& o, Draw&, bool&) {
+             o.blur = 1.5;
+             o.moduleSize = 3.0;
+         }},
         {"blur 2.0 (5-6 px)",
          [](FrameOptions& o, Draw&, bool&) {
              o.blur = 2.0;

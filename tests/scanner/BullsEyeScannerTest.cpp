@@ -140,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         Placement{"tilt_35_both", 3, placed(0.0, -0.3, 3.5, 250.0, 35.0, 35.0)},
         Placement{"blur_1_5", 4, placed(0.3, 0.3, 4.0, 5.0, 0.0, 0.0, 1.5)},
         Placement{"blur_1_5_turned", 8, placed(-0.4, 0.0, 5.0, 110.0, 15.0, 0.0, 1.5)},
+        Placement{"blur_2_0", 9, placed(0.2, -0.3, 5.0, 300.0, 0.0, 20.0, 2.0)},
         Placement{"noise_20", 2, placed(0.2, -0.4, 4.0, 300.0, 0.0, 0.0, 0.6, 20.0)},
         Placement{"contrast_30", 3, lowContrast(placed(-0.2, -0.1, 4.0, 80.0))},
         Placement{"lighting_gradient", 6, shaded(placed(0.35, 0.35, 3.5, 190.0))},

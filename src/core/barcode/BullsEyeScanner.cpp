@@ -199,8 +199,7 @@ private:
     bool confirmFrom(int x0, int y1, double u, int reach, RingProfile::Levels levels,
                      BullsEyeCandidate& out, int& rings) {
         const RingProfile::Limits near{1.5 * u + 2.0, 1.7};
-        // The first row may still cross the first ring rather than the centre module.
-        RingProfile::Fit row = nearest(x0, y1, 1, 0, reach, levels, near, true);
+        RingProfile::Fit row = nearest(x0, y1, 1, 0, reach, levels, near);
         if (!row.found) return false;
         double cx = x0 + row.centre;
         int x1 = static_cast<int>(std::lround(cx));
@@ -219,15 +218,14 @@ private:
             if (!column.found) return false;
             cy = y2 + column.centre;
         }
-        // Each diagonal through the pixel whose diagonal passes nearest the centre; blur
-        // takes the centre module's corners first, so a filled-in centre counts there.
+        // Each diagonal through the pixel whose diagonal passes nearest the centre.
         const RingProfile::Limits nearDiagonal{near.radius / kSqrt2, near.maxCentre};
         const int downY = x1 - static_cast<int>(std::lround(cx - cy));
         reach = reachFor(kLineRuns, std::max(row.unit, column.unit));
-        const RingProfile::Fit down = nearest(x1, downY, 1, 1, reach, levels, nearDiagonal, true);
+        const RingProfile::Fit down = nearest(x1, downY, 1, 1, reach, levels, nearDiagonal);
         if (!down.found) return false;
         const int upY = static_cast<int>(std::lround(cx + cy)) - x1;
-        const RingProfile::Fit up = nearest(x1, upY, 1, -1, reach, levels, nearDiagonal, true);
+        const RingProfile::Fit up = nearest(x1, upY, 1, -1, reach, levels, nearDiagonal);
         if (!up.found) return false;
         if (row.darkCentre != column.darkCentre || row.darkCentre != down.darkCentre ||
             row.darkCentre != up.darkCentre)
@@ -283,11 +281,14 @@ private:
         line_.fitsNearPoint(limits, out);
     }
 
+    // The pattern nearest the point; failing that, the nearest with a filled-in centre:
+    // blur fills a small centre module in, first where lines cross it near its corners,
+    // and a line a little off the centre crosses the first ring instead.
     RingProfile::Fit nearest(int x, int y, int dx, int dy, int reach, RingProfile::Levels levels,
-                             RingProfile::Limits limits, bool orFilledCentre = false) {
+                             RingProfile::Limits limits) {
         RingProfile::Fits found;
         fits(x, y, dx, dy, reach, levels, limits, found);
-        if (found.count == 0 && orFilledCentre) {
+        if (found.count == 0) {
             limits.filledCentre = true;
             line_.fitsNearPoint(limits, found);
         }

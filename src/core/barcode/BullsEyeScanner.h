@@ -27,9 +27,11 @@ namespace Barcode {
 // 3. A hit is confirmed along the column through its centre, then along the row and the
 //    column through the improved centre (twice, as a chord of a turned square has its
 //    middle off the centre) and finally along both diagonals: each must show the centre run
-//    between at least three equal runs on either side, with edges placed to a fraction of a
-//    pixel at the midpoint of the pattern's own dark and light levels. The centre is the
-//    least-squares point of the four lines' estimates.
+//    between at least three equal runs on either side (or, where blur has filled a small
+//    centre module in, a run of three in the first ring's colour between two equal runs on
+//    either side), with edges placed to a fraction of a pixel at the midpoint of the
+//    pattern's own dark and light levels. The centre is the least-squares point of the four
+//    lines' estimates.
 // 4. What is not square enough (the module widths along the four lines further apart than
 //    a tilt of 50° makes them), finer than 1.5 px per module, or whose lines disagree on
 //    the centre's colour, is dropped.
