@@ -15,7 +15,6 @@ namespace AztecCore {
 namespace Barcode {
 namespace {
 
-constexpr int kBlock = RowBinariser::blockSize;
 // Rows and pixels apart of the pairs of neighbouring pixels that estimate the noise.
 constexpr int kNoiseRowStep = 24;
 constexpr int kNoisePairStep = 4;
