@@ -311,35 +311,19 @@ private:
 // confirmed nearest to the frame's centre first, so that where a frame holds more than the
 // confirmations allow (a page of small print), those near the centre are the ones tried.
 // Each group of neighbouring hits is tried middle first until one is confirmed, unless a
-// candidate already covers it.
+// candidate already covers it. A group keeps no more than its row and its changes until it
+// is tried: most groups of a page of print never are.
 class HitConfirmation {
 public:
     explicit HitConfirmation(const Frame& frame) : frame_(frame), confirmer_(frame) {}
 
     // Runs [first, last] around which the changes t of row y read a row hit.
-    void addGroup(const std::uint8_t* row, int y, const std::int32_t* t, int first, int last) {
-        Group group{hits_.size(), 0, 0.0};
+    void addGroup(int y, const std::int32_t* t, int first, int last) {
         const int middle = (first + last) / 2;
-        for (int k = 0; k <= last - first; ++k) {
-            const int c = middle + ((k & 1) != 0 ? (k + 1) / 2 : -(k / 2));
-            if (c < first || c > last) continue;
-            double unit = 0.0;
-            isRowPattern(t, c, unit);
-            const bool centreDark = (c & 1) != 0;  // the runs start light at the row's start
-            const RingProfile::Levels levels = patternLevels(row, t, c, centreDark);
-            if (!hasSharpEdges(row, frame_.width, t, c, unit, levels.contrast)) continue;
-            const float left =
-                RingProfile::crossingBefore(row, t[c - 1], t[c], levels.threshold, centreDark);
-            const float right =
-                RingProfile::crossingBefore(row, t[c], t[c + 1], levels.threshold, !centreDark);
-            hits_.push_back({(left + right) / 2.0, y, unit, levels});
-            ++group.size;
-        }
-        if (group.size == 0) return;
-        const RowHit& middleHit = hits_[group.first];
-        group.distance =
-            std::hypot(middleHit.x - (frame_.width - 1) / 2.0, y - (frame_.height - 1) / 2.0);
-        groups_.push_back(group);
+        const double x = (t[middle] + t[middle + 1]) / 2.0;
+        groups_.push_back({y, changes_.size(), last - first + 1, (first - kRunsBefore) & 1,
+                           std::hypot(x - (frame_.width - 1) / 2.0, y - (frame_.height - 1) / 2.0)});
+        changes_.insert(changes_.end(), t + first - kRunsBefore, t + last + kRunsAfter + 1);
     }
 
     std::vector<BullsEyeCandidate> confirmed() {
@@ -348,8 +332,16 @@ public:
         std::vector<BullsEyeCandidate> found;
         int confirmations = 0;
         for (const Group& group : groups_) {
-            for (std::size_t i = group.first; i < group.first + group.size; ++i) {
-                const RowHit& hit = hits_[i];
+            // The group's changes, with its first hit's centre run at index kRunsBefore.
+            const std::int32_t* t = changes_.data() + group.changes;
+            const std::uint8_t* row = frame_.row(group.y);
+            const int first = kRunsBefore, last = kRunsBefore + group.size - 1;
+            const int middle = (first + last) / 2;
+            for (int k = 0; k < group.size; ++k) {
+                const int c = middle + ((k & 1) != 0 ? (k + 1) / 2 : -(k / 2));
+                if (c < first || c > last) continue;
+                RowHit hit;
+                if (!hitAt(row, group.y, t, c, ((c + group.parity) & 1) != 0, hit)) continue;
                 if (covered(found, hit)) break;
                 if (confirmations >= BullsEyeScanner::maxConfirmations) return found;
                 ++confirmations;
@@ -364,11 +356,32 @@ public:
     }
 
 private:
+    // Changes kept before a group's first centre run and after its last one.
+    static constexpr int kRunsBefore = 3;
+    static constexpr int kRunsAfter = 4;
+
     struct Group {
-        std::size_t first;  // its hits, middle first
-        std::size_t size;
-        double distance;  // of its middle hit from the frame's centre
+        int y;
+        std::size_t changes;  // where its changes begin in changes_
+        int size;             // centre runs
+        int parity;           // 1 when its first change begins a dark run (rows begin light)
+        double distance;      // of its middle one from the frame's centre
     };
+
+    // The hit around run c of row y, unless its edges are too soft to be printed rings.
+    bool hitAt(const std::uint8_t* row, int y, const std::int32_t* t, int c, bool centreDark,
+               RowHit& hit) const {
+        double unit = 0.0;
+        isRowPattern(t, c, unit);
+        const RingProfile::Levels levels = patternLevels(row, t, c, centreDark);
+        if (!hasSharpEdges(row, frame_.width, t, c, unit, levels.contrast)) return false;
+        const float left =
+            RingProfile::crossingBefore(row, t[c - 1], t[c], levels.threshold, centreDark);
+        const float right =
+            RingProfile::crossingBefore(row, t[c], t[c + 1], levels.threshold, !centreDark);
+        hit = {(left + right) / 2.0, y, unit, levels};
+        return true;
+    }
 
     static bool covered(const std::vector<BullsEyeCandidate>& found, const RowHit& hit) {
         return std::any_of(found.begin(), found.end(), [&](const BullsEyeCandidate& c) {
@@ -379,8 +392,8 @@ private:
 
     const Frame& frame_;
     Confirmer confirmer_;
-    std::vector<RowHit> hits_;
     std::vector<Group> groups_;
+    std::vector<std::int32_t> changes_;
 };
 
 }  // namespace
@@ -436,7 +449,7 @@ std::vector<BullsEyeCandidate> BullsEyeScanner::scan(const std::uint8_t* pixels,
             while (last + 5 <= lastEdge && last - c < RingProfile::maxFits - 1 &&
                    isRowPattern(t, last + 1, unit))
                 ++last;
-            hits.addGroup(row, y, t, c, last);
+            hits.addGroup(y, t, c, last);
             c = last;
         }
     }
