@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -268,15 +269,19 @@ TEST(ScannerScenes, StridedFrameGivesThePackedFramesCandidates) {
 
     BullsEyeScanner scanner;
     const std::vector<BullsEyeCandidate> packed = scanFrame(frame);
-    const std::vector<BullsEyeCandidate> read =
-        scanner.scan(strided.data(), frame.width, frame.height, stride);
-    ASSERT_EQ(read.size(), packed.size());
     ASSERT_FALSE(packed.empty());
-    for (std::size_t i = 0; i < packed.size(); ++i) {
-        EXPECT_EQ(read[i].centre.x, packed[i].centre.x);
-        EXPECT_EQ(read[i].centre.y, packed[i].centre.y);
-        EXPECT_EQ(read[i].moduleSize, packed[i].moduleSize);
-        EXPECT_EQ(read[i].score, packed[i].score);
+    const AztecCore::Image::GrayView view(strided.data(), frame.width, frame.height,
+                                          static_cast<std::size_t>(stride));
+    for (const std::vector<BullsEyeCandidate>& read :
+         {scanner.scan(strided.data(), frame.width, frame.height, static_cast<std::size_t>(stride)),
+          scanner.scan(view)}) {
+        ASSERT_EQ(read.size(), packed.size());
+        for (std::size_t i = 0; i < packed.size(); ++i) {
+            EXPECT_EQ(read[i].centre.x, packed[i].centre.x);
+            EXPECT_EQ(read[i].centre.y, packed[i].centre.y);
+            EXPECT_EQ(read[i].moduleSize, packed[i].moduleSize);
+            EXPECT_EQ(read[i].score, packed[i].score);
+        }
     }
 }
 
@@ -320,6 +325,10 @@ TEST(ScannerInput, RefusesBadFrames) {
     EXPECT_TRUE(scanner.scan(pixels.data(), -5, 64, 64).empty());
     EXPECT_TRUE(scanner.scan(pixels.data(), 64, -1, 64).empty());
     EXPECT_TRUE(scanner.scan(pixels.data(), 64, 64, 63).empty());
+    EXPECT_TRUE(scanner.scan(AztecCore::Image::GrayView()).empty());
+    // A stride whose frame would not fit in the address space.
+    EXPECT_TRUE(
+        scanner.scan(pixels.data(), 64, 64, std::numeric_limits<std::size_t>::max() / 32).empty());
     EXPECT_TRUE(
         scanner.scan(pixels.data(), BullsEyeScanner::maxSide + 1, 1, BullsEyeScanner::maxSide + 1)
             .empty());

@@ -321,8 +321,9 @@ public:
     void addGroup(int y, const std::int32_t* t, int first, int last) {
         const int middle = (first + last) / 2;
         const double x = (t[middle] + t[middle + 1]) / 2.0;
-        groups_.push_back({y, changes_.size(), last - first + 1, (first - kRunsBefore) & 1,
-                           std::hypot(x - (frame_.width - 1) / 2.0, y - (frame_.height - 1) / 2.0)});
+        groups_.push_back(
+            {y, changes_.size(), last - first + 1, (first - kRunsBefore) & 1,
+             std::hypot(x - (frame_.width - 1) / 2.0, y - (frame_.height - 1) / 2.0)});
         changes_.insert(changes_.end(), t + first - kRunsBefore, t + last + kRunsAfter + 1);
     }
 
@@ -400,18 +401,22 @@ private:
 
 BullsEyeScanner::BullsEyeScanner(std::size_t maxCandidates) : maxCandidates_(maxCandidates) {}
 
+std::vector<BullsEyeCandidate> BullsEyeScanner::scan(const Image::GrayView& frame) {
+    if (!frame.isValid()) return {};
+    return scan(frame.row(0), frame.width(), frame.height(), frame.stride());
+}
+
 std::vector<BullsEyeCandidate> BullsEyeScanner::scan(const std::uint8_t* pixels, int width,
-                                                     int height, int stride) {
+                                                     int height, std::size_t stride) {
     if (pixels == nullptr || width < 1 || height < 1 || width > maxSide || height > maxSide ||
-        stride < width)
+        stride < static_cast<std::size_t>(width))
         return {};
-    const std::uint64_t lastByte =
-        static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(height - 1) +
-        static_cast<std::uint64_t>(width);
-    if (lastByte > static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()))
+    // The frame's last byte must be addressable: stride × (height - 1) + width bytes.
+    const std::size_t limit = static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max());
+    if (stride > (limit - static_cast<std::size_t>(width)) / static_cast<std::size_t>(height))
         return {};
 
-    const Frame frame{pixels, width, height, static_cast<std::size_t>(stride)};
+    const Frame frame{pixels, width, height, stride};
     const int blocks = RowBinariser::blockCount(width);
     for (auto* buffer : {&blockMean_, &blockMin_, &blockMax_, &bandLow_, &bandHigh_})
         buffer->resize(static_cast<std::size_t>(blocks));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/barcode/BullsEyeCandidate.h"
+#include "core/image/GrayView.h"
 
 namespace AztecCore {
 namespace Barcode {
@@ -59,9 +60,10 @@ public:
     // highest score are kept. They come nearest to the frame centre first; no two lie at the
     // same bull's-eye. A null frame, a size below 1 or above maxSide, or a stride below the
     // width gives no candidate. Only the `width` pixels of each row are read, never more
-    // than width + stride * (height - 1) bytes.
+    // than width + stride * (height - 1) bytes. The view's form scans the frame it shows.
     std::vector<BullsEyeCandidate> scan(const std::uint8_t* pixels, int width, int height,
-                                        int stride);
+                                        std::size_t stride);
+    std::vector<BullsEyeCandidate> scan(const Image::GrayView& frame);
 
 private:
     // Duplicates merged, cut to maxCandidates by score, nearest to the frame centre first.
