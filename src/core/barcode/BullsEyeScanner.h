@@ -46,7 +46,7 @@ public:
     static constexpr std::size_t defaultMaxCandidates = 16;
     // Frames wider or higher than this are refused.
     static constexpr int maxSide = 16384;
-    // Modules of 2 to about 12 pixels are found: the scan lines are this many rows apart,
+    // Modules of 2 to about 16 pixels are found: the scan lines are this many rows apart,
     // less than the three modules' height of the rows that see a row hit.
     static constexpr int rowStep = 3;
     // At most this many row hits are confirmed in one frame, so that a frame full of
