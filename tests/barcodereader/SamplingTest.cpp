@@ -58,9 +58,10 @@ TEST(Sampling, PixelTruncatesTowardZero) {
     reader.setGray(image.get());
     setScale(reader, 1.0, 0.0);
     EXPECT_EQ(reader.getPixel(-0.5, -0.9), 77u);
-    EXPECT_EQ(reader.getPixel(-1.0, 0.0), 999999999u);
+    // Beyond the frame: the lightest pixel.
+    EXPECT_EQ(reader.getPixel(-1.0, 0.0), 255u);
     EXPECT_EQ(reader.getPixel(9.99, 9.99), 50u);
-    EXPECT_EQ(reader.getPixel(10.0, 3.0), 999999999u);
+    EXPECT_EQ(reader.getPixel(10.0, 3.0), 255u);
     EXPECT_DOUBLE_EQ(reader.getSampling().sampleImagePoint.x, 10.0);
 }
 
@@ -73,12 +74,12 @@ TEST(Sampling, DegenerateMappingReadsOutside) {
     reader.setTransform(same, same, same, same, PointF(0, 0), PointF(1, 0), PointF(1, 1), PointF(0, 1));
     for (double u : {0.0, 1.0, -7.5, 1e300}) {
         const std::uint32_t v = reader.getPixel(u, u);
-        EXPECT_TRUE(v == 50u || v == 999999999u);
+        EXPECT_TRUE(v == 50u || v == 255u);
     }
     reader.setTransform(PointF(0, 0), PointF(1, 0), PointF(1, 1), PointF(0, 1), PointF(NAN, 0), PointF(1, 0),
                         PointF(1, 1), PointF(0, INFINITY));
-    EXPECT_EQ(reader.getPixel(0.5, 0.5), 999999999u);
-    EXPECT_GT(reader.getModule(0.5, 0.5), 255u);
+    EXPECT_EQ(reader.getPixel(0.5, 0.5), 255u);
+    EXPECT_EQ(reader.getModule(0.5, 0.5), 255u);
 }
 
 TEST(Sampling, ModuleIsTheMeanOfAFiveSampleCross) {
@@ -96,8 +97,10 @@ TEST(Sampling, ModuleIsTheMeanOfAFiveSampleCross) {
     EXPECT_DOUBLE_EQ(reader.getSampling().samplePoint.y, 2.25);  // the last sample of the cross
     setScale(reader, 20.0, 0.0);  // 0.1 module is 2 pixels
     EXPECT_EQ(reader.getModuleCompact(0.8, 0.8), 30u);
+    // A sample beyond the frame counts as the lightest pixel, so the mean stays a
+    // grey level: (255 + 4 × 200) / 5.
     setScale(reader, 8.0, -15.0);  // the left sample falls outside
-    EXPECT_GE(reader.getModule(2.0, 3.75), 199999999u);
+    EXPECT_EQ(reader.getModule(2.0, 3.75), 211u);
 }
 
 TEST(Sampling, RingIsReadClockwiseFromTheTopLeftCorner) {

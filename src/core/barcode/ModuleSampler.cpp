@@ -1,6 +1,7 @@
 #include "core/barcode/ModuleSampler.h"
 
 #include <algorithm>
+#include <limits>
 
 // The sampling loops are bound by double-precision arithmetic. On x86-64 Linux they are
 // built a second time for AVX2, and the loader picks the variant that the processor
@@ -148,10 +149,7 @@ KAV_ALSO_FOR_AVX2 void ModuleSampler::sampleLinesLoop(int u, int v, bool vertica
 }
 
 // processPhaseFilter2 on one line with period 5, without writing the centred samples
-// back: a centred sample is negative exactly when the sample lies below mid. With any
-// sample beyond the frame, hi is outsideLineSample here instead of 999999999, and mid
-// lies more than 16 above every pixel and more than 16 below hi either way, so that
-// pixels lie below mid and the samples beyond the frame do not, as they did.
+// back: a centred sample is negative exactly when the sample lies below mid.
 int ModuleSampler::alternationErrors(const std::int16_t* samples) {
     std::int16_t lo = 255;
     std::int16_t hi = 0;

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "core/barcode/AztecDecoder.h"
@@ -35,10 +34,11 @@ public:
     static constexpr int phaseSamples = 81;
     static constexpr int phasePeriod = 5;
 
-    // Samples beyond the frame: light, above every pixel. Single pixels and module
-    // means read GrayView::outsideValue; line samples, which are short, this value.
-    static constexpr std::uint32_t outsidePixel = Image::GrayView::outsideValue;
-    static constexpr std::int16_t outsideLineSample = std::numeric_limits<std::int16_t>::max();
+    // Samples beyond the frame read as the lightest pixel: a symbol may end at the
+    // frame's edge (it needs no quiet zone), and a value above every pixel would drag
+    // every threshold taken over it up, so that everything inside read dark.
+    static constexpr std::uint32_t outsidePixel = 255;
+    static constexpr std::int16_t outsideLineSample = 255;
 
     ModuleSampler(const Math::Transformation& mapping, const Image::GrayView& image);
 
