@@ -127,7 +127,7 @@ public:
     // Sampling mapping from module space (p) to the image (q).
     void setTransform(Math::PointF p1, Math::PointF p2, Math::PointF p3, Math::PointF p4, Math::PointF q1,
                       Math::PointF q2, Math::PointF q3, Math::PointF q4);
-    // Grey value of the pixel under a module-space position (999999999 outside).
+    // Grey value of the pixel under a module-space position (255, light, outside).
     std::uint32_t getPixel(double u, double v);
     // Mean of five samples in a cross of half-width 0.25 (getModule) or 0.1
     // (getModuleCompact) modules.
