@@ -351,36 +351,59 @@ bool fitsInFrame(const kavtest::ZintSymbol& symbol, const FrameOptions& o) {
 // turn with up to 8 degrees more and tilted by up to 20 degrees; turn and tilt
 // shrink where the symbol would leave the frame. The clean steps have the
 // baseline's blur and noise; the soft ones a phone camera's (blur 1.0, noise 6).
+// The office steps put the symbol on a page of text and tables with a quiet zone
+// of 0–2 modules, where filters that run past the symbol's edge meet clutter.
 Axis fullRangeAxis(const std::vector<Sample>& large) {
     Axis axis{"fullrange", "full range", {}};
     struct Setting {
         int width, height;
         double px;
         bool soft;
+        int officeQuietZone;  // -1: plain light surroundings
     };
-    for (const Setting& c : {Setting{1280, 720, 3.0, false}, {1280, 720, 4.0, false}, {1920, 1080, 3.0, false},
-                             {1920, 1080, 4.0, false}, {1280, 720, 3.0, true}, {1920, 1080, 4.0, true}}) {
+    for (const Setting& c :
+         {Setting{1280, 720, 3.0, false, -1}, {1280, 720, 4.0, false, -1}, {1920, 1080, 3.0, false, -1},
+          {1920, 1080, 4.0, false, -1}, {1280, 720, 3.0, true, -1}, {1920, 1080, 4.0, true, -1},
+          {1280, 720, 3.0, false, 1}, {1920, 1080, 3.0, false, 0}, {1920, 1080, 4.0, false, 2},
+          {1280, 720, 3.0, true, 0}, {1920, 1080, 3.0, true, 1}}) {
+        const bool office = c.officeQuietZone >= 0;
         const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) + " " + fixed(c.px, 0) +
-                                  "px" + (c.soft ? " soft" : "");
-        axis.steps.push_back(cameraStep(large, label, [c](Baseline& b, const Sample& x) {
-                FrameOptions& o = b.options;
-                o.width = c.width;
-                o.height = c.height;
-                o.moduleSize = c.px;
-                if (c.soft) {
-                    o.blur = 1.0;
-                    o.noise = 6.0;
-                }
-                double jitter = (b.draw1 - 0.5) * 16.0, tilt = 20.0 * b.draw2;
-                for (int round = 0; round < 12; ++round) {
-                    o.rotation = quarterTurn(o.rotation) + jitter;
-                    o.tiltX = tilt * std::cos(b.direction);
-                    o.tiltY = tilt * std::sin(b.direction);
-                    if (fitsInFrame(x.symbol, o)) break;
-                    jitter *= 0.7;
-                    tilt *= 0.7;
-                }
-            }));
+                                  "px" + (c.soft ? " soft" : "") +
+                                  (office ? " office q" + std::to_string(c.officeQuietZone) : "");
+        auto place = [c](Baseline& b, const Sample& x) {
+            FrameOptions& o = b.options;
+            o.width = c.width;
+            o.height = c.height;
+            o.moduleSize = c.px;
+            if (c.soft) {
+                o.blur = 1.0;
+                o.noise = 6.0;
+            }
+            if (c.officeQuietZone >= 0) o.quietZone = c.officeQuietZone;
+            double jitter = (b.draw1 - 0.5) * 16.0, tilt = 20.0 * b.draw2;
+            for (int round = 0; round < 12; ++round) {
+                o.rotation = quarterTurn(o.rotation) + jitter;
+                o.tiltX = tilt * std::cos(b.direction);
+                o.tiltY = tilt * std::sin(b.direction);
+                if (fitsInFrame(x.symbol, o)) break;
+                jitter *= 0.7;
+                tilt *= 0.7;
+            }
+        };
+        if (!office) {
+            axis.steps.push_back(cameraStep(large, label, place));
+            continue;
+        }
+        axis.steps.push_back({label, Path::Camera, [&large, place](int i) {
+                                  Trial t;
+                                  t.sample = &pick(large, i);
+                                  Baseline b = baseline(i);
+                                  place(b, *t.sample);
+                                  const kavtest::Frame page =
+                                      kavtest::officeScene(b.options.width, b.options.height, b.options.seed);
+                                  t.frame = kavtest::renderFrameOver(t.sample->symbol, b.options, page);
+                                  return t;
+                              }});
     }
     return axis;
 }
