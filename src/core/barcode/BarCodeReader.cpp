@@ -805,9 +805,7 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::readModules(BarCode* b
     if (!grid) return nullptr;
     std::unique_ptr<std::vector<std::uint8_t>> result = AztecDecoder::readModules(barcode, grid.get());
     if (result && AztecDecoder::bugCounter == 0) return result;
-    result = resampleFromBullsEye(*barcode, std::move(result));
-    if (result) return result;
-    return retrackWithBoundedFilters(*barcode);
+    return resampleFromBullsEye(*barcode, std::move(result));
 }
 
 // A fallback's reading: its module greys go to trialModules, where they wait until the
@@ -845,12 +843,6 @@ bool allFinite(const Math::Transformation& t) {
     return true;
 }
 
-// A retracked reading is one more chance for a garbled block to lie within reach of a
-// wrong codeword; it must leave two check words beyond those its corrections used.
-bool trustedAsRetracked(const BarCode& barcode) {
-    return barcode.K() - std::int64_t{2} * AztecDecoder::bugCounter >= 2;
-}
-
 }  // namespace
 
 // With small modules, a grid extrapolated or tracked from the bull's-eye corners
@@ -881,7 +873,7 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::resampleFromBullsEye(
             ReferenceGrid::crossingsFromMapping(barcode, sampling.mapping);
             barcode.referenceGrid[10][10] = origin;
         } else {
-            grid.track(barcode, sampling, frame, origin, true, nullptr);
+            grid.track(barcode, sampling, frame);
         }
         std::unique_ptr<std::vector<std::uint8_t>> second = decodeTrial(barcode);
         if (second && (!result || AztecDecoder::bugCounter < first.corrections)) {
@@ -892,31 +884,6 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::resampleFromBullsEye(
     }
     restore(first, barcode);
     return result;
-}
-
-// Near the symbol's edge the phase filters' windows reach into the quiet zone, and inside
-// it a data column can alternate almost as well as a reference line; both misplace
-// crossings. When every reading failed, the grid is tracked once more from the bull's-eye
-// mapping with every window moved along its line to end at the outermost modules, and
-// corrections beyond half a module dropped once the mapping is fixed.
-std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::retrackWithBoundedFilters(BarCode& barcode) {
-    if (barcode.subtype != FullRange || barcode.refLines() < 3 || barcode.refLines() > 9) return nullptr;
-    // Modules from a filter line's centre to its last sample, and to the outermost modules.
-    constexpr int lineReach = (ModuleSampler::phaseSamples - 1) / 2 / ModuleSampler::phasePeriod;
-    const int outermostModule = (barcode.SS() - 1) / 2;
-    const ReferenceGrid::FilterBounds bounds{std::max(0, outermostModule - lineReach), 0.5};
-
-    const SamplingState failed = snapshot(barcode);
-    const std::array<PointF, 4>& c = barcode.corners;
-    setTransform(PointF(-5, -5), PointF(5, -5), PointF(5, 5), PointF(-5, 5), c[0], c[1], c[2], c[3]);
-    grid.track(barcode, sampling, frame, barcode.center, false, &bounds);
-    std::unique_ptr<std::vector<std::uint8_t>> result = decodeTrial(barcode);
-    if (result && trustedAsRetracked(barcode)) {
-        std::swap(moduleImage, trialModules);
-        return result;
-    }
-    restore(failed, barcode);
-    return nullptr;
 }
 
 }  // namespace Barcode

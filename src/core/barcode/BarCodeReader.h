@@ -230,7 +230,6 @@ private:
     std::unique_ptr<std::vector<std::uint8_t>> decodeTrial(BarCode& barcode);
     std::unique_ptr<std::vector<std::uint8_t>> resampleFromBullsEye(BarCode& barcode,
                                                                    std::unique_ptr<std::vector<std::uint8_t>> result);
-    std::unique_ptr<std::vector<std::uint8_t>> retrackWithBoundedFilters(BarCode& barcode);
 
     FrameHandle frameOwner;  // keeps a frame given by handle alive
     Image::GrayView frame;

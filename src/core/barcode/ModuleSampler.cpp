@@ -186,6 +186,38 @@ int ModuleSampler::alternationErrors(const std::int16_t* samples) {
     return best;
 }
 
+int ModuleSampler::alternationErrors(const std::int16_t* samples, int count) {
+    if (count == phaseSamples) return alternationErrors(samples);
+    std::int16_t lo = 255;
+    std::int16_t hi = 0;
+    for (int i = 0; i < count; ++i) {
+        lo = std::min(lo, samples[i]);
+        hi = std::max(hi, samples[i]);
+    }
+    const int mid = (lo + hi) / 2;
+    if (hi - mid < 16 || mid - lo < 16) return -1;
+    int best = std::numeric_limits<int>::max();
+    for (int q = 0; q < phasePeriod; ++q) {
+        int errors = 0;
+        if (q < count) {
+            bool expected = samples[q] < mid;
+            for (int idx = q + phasePeriod; idx < count; idx += phasePeriod) {
+                expected = !expected;
+                if ((samples[idx] < mid) != expected) ++errors;
+            }
+        }
+        best = std::min(best, errors);
+    }
+    return best;
+}
+
+void ModuleSampler::lineErrors(const std::int16_t* lines, int first, int count, std::int32_t* errors) {
+    first = std::clamp(first, 0, phaseSamples);
+    count = std::clamp(count, 0, phaseSamples - first);
+    for (std::size_t l = 0; l < static_cast<std::size_t>(phaseLines); ++l)
+        errors[l] = alternationErrors(lines + l * phaseSamples + first, count);
+}
+
 KAV_ALSO_FOR_AVX2 void ModuleSampler::lineErrorsLoop(const std::int16_t* lines, std::int32_t* errors) {
     for (std::size_t l = 0; l < static_cast<std::size_t>(phaseLines); ++l)
         errors[l] = alternationErrors(lines + l * phaseSamples);

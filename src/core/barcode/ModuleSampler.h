@@ -55,6 +55,9 @@ public:
     // on each), into errors[19].
     static void lineErrors(const std::int16_t* lines, std::int32_t* errors);
     static int alternationErrors(const std::int16_t* line);
+    // The same over the samples first … first + count - 1 of each line only.
+    static void lineErrors(const std::int16_t* lines, int first, int count, std::int32_t* errors);
+    static int alternationErrors(const std::int16_t* samples, int count);
 
     // The means of the five-sample crosses (half-width offset) of the 16 × 16 modules
     // at integer module positions 0 … 15.

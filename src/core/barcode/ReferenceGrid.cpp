@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
+#include "core/barcode/CrossingFit.h"
 #include "core/barcode/ModuleSampler.h"
 #include "core/math/LinearAlgebra.h"
 
@@ -98,6 +100,55 @@ int ReferenceGrid::analizePhaseFilter(std::vector<std::int32_t>* scores, int run
     return best;
 }
 
+// The run of offsets that analizePhaseFilter would choose, but with the extremes taken
+// over the lines with contrast only, and its centre where the run lies: the mean of its
+// offsets weighted by their scores (the middle of the run when every score is 0), not
+// the offset at the run's middle index. A filter's offsets are a fifth of a module
+// apart, which at large modules is more than a pixel.
+std::optional<double> ReferenceGrid::bestRunCentre(const std::vector<std::int32_t>& errors, int runLength) {
+    std::int64_t lo = std::numeric_limits<std::int64_t>::max();
+    std::int64_t hi = std::numeric_limits<std::int64_t>::min();
+    for (std::int32_t e : errors) {
+        if (e < 0) continue;
+        lo = std::min<std::int64_t>(lo, e);
+        hi = std::max<std::int64_t>(hi, e);
+    }
+    if (lo > hi) return std::nullopt;
+    const std::int64_t limit = lo + (hi - lo) / 5;
+    auto score = [&](std::int32_t e) { return (e < 0 || e > limit) ? std::int64_t{-1} : hi - e; };
+    float bestQuality = 0.0f;
+    std::optional<double> best;
+    std::size_t start = 0;
+    std::size_t length = 0;
+    std::int64_t sum = 0;
+    double moment = 0.0;
+    auto judge = [&]() {
+        float r = static_cast<float>(length) / static_cast<float>(runLength);
+        if (r > 1.0f) r = 1.0f / r;
+        const float quality = static_cast<float>(sum) / static_cast<float>(length) * r;
+        if (quality > bestQuality) {
+            bestQuality = quality;
+            best = sum > 0 ? moment / static_cast<double>(sum)
+                           : static_cast<double>(start) + (static_cast<double>(length) - 1.0) / 2.0;
+        }
+    };
+    for (std::size_t i = 0; i <= errors.size(); ++i) {
+        const std::int64_t s = i < errors.size() ? score(errors[i]) : -1;
+        if (s >= 0) {
+            if (length == 0) start = i;
+            ++length;
+            sum += s;
+            moment += static_cast<double>(s) * static_cast<double>(i);
+        } else if (length > 0) {
+            judge();
+            length = 0;
+            sum = 0;
+            moment = 0.0;
+        }
+    }
+    return best;
+}
+
 // The line's position from the errors of its 19 offsets; the last sample is the last
 // one of the last line.
 double ReferenceGrid::phaseFromLines(SampleMapping& sampling, int u, int v, bool vertical,
@@ -134,17 +185,6 @@ void ReferenceGrid::findReferenceModule(SampleMapping& sampling, const Image::Gr
     sampling.mapping.transform(&position, &out);
 }
 
-void ReferenceGrid::findBoundedReferenceModule(SampleMapping& sampling, const Image::GrayView& frame, int u, int v,
-                                               const FilterBounds& bounds, bool mappingFixed, PointF& out) {
-    const int reach = bounds.windowReach;
-    double refinedU = phaseFilter(sampling, frame, u, std::clamp(v, -reach, reach), true);
-    double refinedV = phaseFilter(sampling, frame, std::clamp(u, -reach, reach), v, false);
-    if (mappingFixed && std::fabs(refinedU - u) > bounds.largestCorrection) refinedU = u;
-    if (mappingFixed && std::fabs(refinedV - v) > bounds.largestCorrection) refinedV = v;
-    const PointF position(refinedU, refinedV);
-    sampling.mapping.transform(&position, &out);
-}
-
 void ReferenceGrid::findReferenceGridCell(BarCode& record, int ix, int iy, int dx, int dy) {
     if (!gridIndex(ix) || !gridIndex(iy) || !gridIndex(ix + 1) || !gridIndex(iy + 1) || !gridIndex(ix + dx) ||
         !gridIndex(iy + dy))
@@ -174,74 +214,87 @@ void ReferenceGrid::crossingsFromMapping(BarCode& record, const Math::Transforma
     crossing(-16, 16, g[9][11]);
 }
 
+std::optional<double> ReferenceGrid::clippedPhase(SampleMapping& sampling, int u, int v, bool vertical,
+                                                 double extent, const std::int16_t* lines) {
+    // Samples e = -40 … 40 lie at along + e / 5.
+    const int along = vertical ? v : u;
+    const int first = std::max(-40, static_cast<int>(std::ceil(5.0 * (-extent - along))));
+    const int last = std::min(40, static_cast<int>(std::floor(5.0 * (extent - along))));
+    if (last - first < 5 * ModuleSampler::phasePeriod) return std::nullopt;  // too little of the line
+    phaseErrors.resize(ModuleSampler::phaseLines);
+    ModuleSampler::lineErrors(lines, first + 40, last - first + 1, phaseErrors.data());
+    sampling.noteSample(vertical ? PointF(u + 9 / 5.0, v + last / 5.0) : PointF(u + last / 5.0, v + 9 / 5.0));
+    const std::optional<double> best = bestRunCentre(phaseErrors, ModuleSampler::phasePeriod);
+    if (!best) return std::nullopt;
+    return (vertical ? u : v) + (*best - 9) / 5.0;
+}
+
+std::optional<PointF> ReferenceGrid::measureClipped(SampleMapping& sampling, const Image::GrayView& frame, int u,
+                                                    int v, double extent) {
+    phaseLine.resize(2 * lineSamples);
+    std::int16_t* verticalLines = phaseLine.data();
+    std::int16_t* horizontalLines = verticalLines + lineSamples;
+    const ModuleSampler sampler(sampling.mapping, frame);
+    sampler.sampleLines(u, v, true, verticalLines, nullptr);
+    const std::optional<double> refinedU = clippedPhase(sampling, u, v, true, extent, verticalLines);
+    if (!refinedU) return std::nullopt;
+    sampler.sampleLines(u, v, false, horizontalLines, verticalLines);
+    const std::optional<double> refinedV = clippedPhase(sampling, u, v, false, extent, horizontalLines);
+    if (!refinedV) return std::nullopt;
+    const PointF position(*refinedU, *refinedV);
+    PointF out;
+    sampling.mapping.transform(&position, &out);
+    return out;
+}
+
+namespace {
+
+// Crossings farther than this from the fit are set aside: a filter misled by a data
+// column or clutter lands a module or more off, a good one within a fifth.
+constexpr double crossingTolerance = 0.45;
+
+PointF mappedBy(const Math::Transformation& t, double u, double v) {
+    const PointF p(u, v);
+    PointF out;
+    t.transform(&p, &out);
+    return out;
+}
+
+}  // namespace
+
+void ReferenceGrid::track(BarCode& record, SampleMapping& sampling, const Image::GrayView& frame) {
+    const int n = record.refLines() / 2;
+    // The outermost modules' centres lie (SS - 1) / 2 from the centre; the filters keep
+    // to the modules themselves.
+    const double extent = (record.SS() - 1) / 2.0 + 0.4;
+    CrossingFit fit;
+    for (int ring = 1; ring <= n; ++ring) {
+        for (int j = -ring; j <= ring; ++j)
+            for (int i = -ring; i <= ring; ++i) {
+                if (std::max(std::abs(i), std::abs(j)) != ring) continue;
+                if (const auto at = measureClipped(sampling, frame, 16 * i, 16 * j, extent))
+                    fit.add(PointF(16 * i, 16 * j), *at);
+            }
+        const std::optional<Math::Transformation> mapping = fit.fit(crossingTolerance);
+        if (!mapping) break;
+        sampling.mapping = *mapping;
+    }
+    auto& g = record.referenceGrid;
+    for (int j = -(n + 1); j <= n + 1; ++j)
+        for (int i = -(n + 1); i <= n + 1; ++i) g[10 + i][10 + j] = mappedBy(sampling.mapping, 16 * i, 16 * j);
+}
+
 bool ReferenceGrid::findFullRange(BarCode& record, SampleMapping& sampling, const Image::GrayView& frame) {
     gridCalls = static_cast<std::int32_t>(static_cast<std::uint32_t>(gridCalls) + 1u);
     const int lines = record.refLines();
     if (lines < 1 || lines > 9) return false;  // no symbol has such a grid
     // With a single reference line there is nothing to measure against; the crossings
     // around the centre come from the mapping instead.
-    if (lines == 1) {
+    if (lines == 1)
         crossingsFromMapping(record, sampling.mapping);
-        return true;
-    }
-    track(record, sampling, frame, record.center, false, nullptr);
+    else
+        track(record, sampling, frame);
     return true;
-}
-
-void ReferenceGrid::track(BarCode& record, SampleMapping& sampling, const Image::GrayView& frame, PointF centre,
-                          bool measuredCornerCell, const FilterBounds* bounds) {
-    const int lines = record.refLines();
-    const bool refine = lines > 1;
-    const int n = lines / 2;
-    auto& g = record.referenceGrid;
-    g[10][10] = centre;
-    // Corrections are limited only once the four first crossings have fixed the mapping.
-    auto measure = [&](int u, int v, bool mappingFixed, PointF& out) {
-        if (refine && bounds != nullptr)
-            findBoundedReferenceModule(sampling, frame, u, v, *bounds, mappingFixed, out);
-        else
-            findReferenceModule(sampling, frame, u, v, refine, out);
-    };
-
-    if (gridCalls % 2 != 0) {
-        measure(-16, -16, false, g[9][9]);
-        measure(16, -16, false, g[11][9]);
-        measure(16, 16, false, g[11][11]);
-        measure(-16, 16, false, g[9][11]);
-        sampling.set(PointF(-16, -16), PointF(16, -16), PointF(16, 16), PointF(-16, 16), g[9][9], g[11][9], g[11][11],
-                     g[9][11]);
-    } else {
-        measure(0, -16, false, g[10][9]);
-        measure(0, 16, false, g[10][11]);
-        measure(-16, 0, false, g[9][10]);
-        measure(16, 0, false, g[11][10]);
-        sampling.set(PointF(0, -16), PointF(16, 0), PointF(0, 16), PointF(-16, 0), g[10][9], g[11][10], g[10][11],
-                     g[9][10]);
-    }
-
-    for (int j = -n; j <= n; ++j)
-        for (int i = -n; i <= n; ++i)
-            if (i != 0 || j != 0) measure(16 * i, 16 * j, true, g[10 + i][10 + j]);
-
-    for (int k = -n; k <= n - 1; ++k) {
-        findReferenceGridCell(record, 10 - n, 10 + k, -1, 0);
-        findReferenceGridCell(record, 9 + n, 10 + k, 2, 0);
-        findReferenceGridCell(record, 10 + k, 10 - n, 0, -1);
-        findReferenceGridCell(record, 10 + k, 9 + n, 0, 2);
-    }
-    findReferenceGridCell(record, 10 - n, 9 + n, -1, 1);
-    findReferenceGridCell(record, 10 - n, 9 + n, -1, 2);
-    findReferenceGridCell(record, 9 + n, 9 + n, 2, 1);
-    findReferenceGridCell(record, 9 + n, 9 + n, 2, 2);
-    findReferenceGridCell(record, 10 - n, 10 - n, -1, -1);
-    if (measuredCornerCell) {
-        findReferenceGridCell(record, 9 + n, 10 - n, 1, -1);
-        findReferenceGridCell(record, 9 + n, 10 - n, 2, -1);
-    } else {
-        findReferenceGridCell(record, 10 + n, 10 - n, 0, -1);
-        findReferenceGridCell(record, 10 + n, 10 - n, 1, -1);
-    }
-    findReferenceGridCell(record, 9 + n, 9 + n, 1, 2);
 }
 
 }  // namespace Barcode
