@@ -735,6 +735,23 @@ namespace {
 
 bool gridIndex(int i) { return i >= 0 && i < 20; }
 
+// The sampled cells of a record: E cells from the centre each way, C = 32 E modules a
+// side, the symbol's n × n modules from grey column and row o on.
+struct GridLayout {
+    int e;
+    int c;
+    int n;
+    int o;
+    bool symbolFits() const { return n >= 1 && o >= 0 && n - 1 + o <= c - 1; }
+};
+
+GridLayout layoutOf(const BarCode& barcode) {
+    const int e = barcode.subtype == Compact ? 1 : (barcode.refLines() - 1) / 2 + 1;
+    const int c = 32 * e;
+    const int n = barcode.SS();
+    return {e, c, n, (c - n) / 2 + 1};
+}
+
 }  // namespace
 
 void BarCodeReader::readDataFromGridCell(BarCode* barcode, int ix, int iy, GreyGrid* grey, int ox, int oy) {
@@ -773,13 +790,12 @@ std::unique_ptr<ModuleGrid> BarCodeReader::readBitGrid(BarCode* barcode) {
 }
 
 std::unique_ptr<ModuleGrid> BarCodeReader::sampleGrid(BarCode& barcode, GrayBuf& modules) {
-    const bool compact = barcode.subtype == Compact;
-    const int e = compact ? 1 : (barcode.refLines() - 1) / 2 + 1;
-    const int c = 32 * e;
-    const int n = barcode.SS();
-    const int o = (c - n) / 2 + 1;
-    // The symbol must fit the sampled cells.
-    if (n < 1 || o < 0 || n - 1 + o > c - 1) return nullptr;
+    const GridLayout layout = layoutOf(barcode);
+    if (!layout.symbolFits()) return nullptr;
+    const int e = layout.e;
+    const int c = layout.c;
+    const int n = layout.n;
+    const int o = layout.o;
 
     GreyGrid& grey = greyGrid;
     grey.resize(static_cast<std::size_t>(c));
@@ -805,7 +821,39 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::readModules(BarCode* b
     if (!grid) return nullptr;
     std::unique_ptr<std::vector<std::uint8_t>> result = AztecDecoder::readModules(barcode, grid.get());
     if (result && AztecDecoder::bugCounter == 0) return result;
+    result = redecideByRatios(*barcode, std::move(result));
+    if (result && AztecDecoder::bugCounter == 0) return result;
     return resampleFromBullsEye(*barcode, std::move(result));
+}
+
+namespace {
+
+// Each further reading is one more chance for a garbled block to land within reach of
+// a wrong codeword; a fallback's reading must leave two check words beyond those its
+// corrections used.
+bool trustedAsFallback(const BarCode& barcode) {
+    return barcode.K() - std::int64_t{2} * AztecDecoder::bugCounter >= 2;
+}
+
+}  // namespace
+
+// A shadow's edge or a highlight's rim across the symbol puts the light modules on
+// their darker side below the middle of their window's extremes. When the reading
+// failed or needed corrections, the same module greys are decided once more by the
+// window's ratios; that reading is taken when it decodes with fewer corrections.
+std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::redecideByRatios(
+    BarCode& barcode, std::unique_ptr<std::vector<std::uint8_t>> result) {
+    const GridLayout layout = layoutOf(barcode);
+    if (!layout.symbolFits() || greyGrid.size() != static_cast<std::size_t>(layout.c)) return result;
+    const SamplingState first = snapshot(barcode);
+    const auto n = static_cast<std::size_t>(layout.n);
+    ModuleGrid modules(n, std::vector<bool>(n));
+    ModuleSampler::darkModulesInRatio(greyGrid, layout.o, layout.n, modules);
+    std::unique_ptr<std::vector<std::uint8_t>> second = AztecDecoder::readModules(&barcode, &modules);
+    if (second && (!result || AztecDecoder::bugCounter < first.corrections) && trustedAsFallback(barcode))
+        return second;
+    restore(first, barcode);
+    return result;
 }
 
 // A fallback's reading: its module greys go to trialModules, where they wait until the

@@ -228,6 +228,8 @@ private:
     // decides each module.
     std::unique_ptr<ModuleGrid> sampleGrid(BarCode& barcode, Image::GrayBuf& modules);
     std::unique_ptr<std::vector<std::uint8_t>> decodeTrial(BarCode& barcode);
+    std::unique_ptr<std::vector<std::uint8_t>> redecideByRatios(BarCode& barcode,
+                                                                std::unique_ptr<std::vector<std::uint8_t>> result);
     std::unique_ptr<std::vector<std::uint8_t>> resampleFromBullsEye(BarCode& barcode,
                                                                    std::unique_ptr<std::vector<std::uint8_t>> result);
 

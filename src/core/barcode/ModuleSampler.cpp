@@ -269,47 +269,92 @@ void ModuleSampler::cell(double offset, CellMeans& out) const { cellLoop(offset,
 // ---------------------------------------------------------------------------------------------
 // Module decisions
 
-bool ModuleSampler::isModuleDark(const GreyGrid& grey, int a, int b) {
-    if (grey.empty()) return false;
+// The window of module [a][b]; nothing for a module outside the grid.
+std::optional<ModuleSampler::Window> ModuleSampler::windowOf(const GreyGrid& grey, int a, int b) {
+    if (grey.empty()) return std::nullopt;
     const int cols = static_cast<int>(grey.size());
     const int rows = static_cast<int>(grey[0].size());
     if (a < 0 || a >= cols || b < 0 || static_cast<std::size_t>(b) >= grey[static_cast<std::size_t>(a)].size())
-        return false;
-    int x0 = a - 2;
-    int x1 = a + 2;
-    int y0 = b - 2;
-    int y1 = b + 2;
-    if (x0 < 0) {
-        x0 = 0;
-        x1 = 7;
+        return std::nullopt;
+    Window w{a - 2, a + 2, b - 2, b + 2};
+    if (w.x0 < 0) {
+        w.x0 = 0;
+        w.x1 = 7;
     }
-    if (y0 < 0) {
-        y0 = 0;
-        y1 = 7;
+    if (w.y0 < 0) {
+        w.y0 = 0;
+        w.y1 = 7;
     }
-    if (x1 >= cols) {
-        x1 = cols - 1;
-        x0 = x1 - 7;
+    if (w.x1 >= cols) {
+        w.x1 = cols - 1;
+        w.x0 = w.x1 - 7;
     }
-    if (y1 >= rows) {
-        y1 = rows - 1;
-        y0 = y1 - 7;
+    if (w.y1 >= rows) {
+        w.y1 = rows - 1;
+        w.y0 = w.y1 - 7;
     }
     // Grids narrower than the window: keep it inside.
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
+    w.x0 = std::max(w.x0, 0);
+    w.y0 = std::max(w.y0, 0);
+    return w;
+}
+
+template <typename Visit>
+void ModuleSampler::forEachInWindow(const GreyGrid& grey, const Window& w, Visit visit) {
+    for (int x = w.x0; x < w.x1; ++x) {
+        const std::vector<std::uint32_t>& column = grey[static_cast<std::size_t>(x)];
+        const int end = std::min(w.y1, static_cast<int>(column.size()));
+        for (int y = w.y0; y < end; ++y) visit(column[static_cast<std::size_t>(y)]);
+    }
+}
+
+bool ModuleSampler::isModuleDark(const GreyGrid& grey, int a, int b) {
+    const std::optional<Window> w = windowOf(grey, a, b);
+    if (!w) return false;
     const std::uint32_t value = grey[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
     std::uint32_t lo = value;
     std::uint32_t hi = value;
-    for (int x = x0; x < x1; ++x) {
-        const std::vector<std::uint32_t>& column = grey[static_cast<std::size_t>(x)];
-        const int end = std::min(y1, static_cast<int>(column.size()));
-        for (int y = y0; y < end; ++y) {
-            lo = std::min(lo, column[static_cast<std::size_t>(y)]);
-            hi = std::max(hi, column[static_cast<std::size_t>(y)]);
-        }
-    }
+    forEachInWindow(grey, *w, [&](std::uint32_t v) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    });
     return value < ((lo + hi) >> 1);
+}
+
+// A shadow scales the light of what it covers and a highlight draws it towards white,
+// so a window that straddles either's edge holds two pairs of levels, and the middle of
+// its extremes lies above the light modules on the darker side. The ratio of a dark to
+// a light module stays as it is under a shadow, and the ratio of their distances from
+// white under a highlight: the geometric mean of the extremes (of their distances from
+// white where the window holds saturated values, which take no part) separates both
+// pairs.
+bool ModuleSampler::isModuleDarkInRatio(const GreyGrid& grey, int a, int b) {
+    const std::optional<Window> w = windowOf(grey, a, b);
+    if (!w) return false;
+    const std::uint64_t value = grey[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
+    if (value >= saturatedLevel) return false;
+    std::uint64_t lo = value;
+    std::uint64_t hi = value;
+    bool saturated = false;
+    forEachInWindow(grey, *w, [&](std::uint32_t v) {
+        if (v >= saturatedLevel) {
+            saturated = true;
+            return;
+        }
+        lo = std::min<std::uint64_t>(lo, v);
+        hi = std::max<std::uint64_t>(hi, v);
+    });
+    if (saturated) {
+        const std::uint64_t fromWhite = 255 - value;
+        return fromWhite * fromWhite > std::max<std::uint64_t>(255 - hi, 1) * (255 - lo);
+    }
+    return value * value < std::max<std::uint64_t>(lo, 1) * hi;
+}
+
+void ModuleSampler::darkModulesInRatio(const GreyGrid& grey, int o, int n, ModuleGrid& modules) {
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y)
+            modules[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = isModuleDarkInRatio(grey, x + o, y + o);
 }
 
 namespace {

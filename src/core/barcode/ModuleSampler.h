@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/barcode/AztecDecoder.h"
@@ -72,7 +73,27 @@ public:
     static void darkModules(const GreyGrid& grey, int o, int n, std::vector<std::uint32_t>& low,
                             std::vector<std::uint32_t>& high, ModuleGrid& modules);
 
+    // Module means from this level up are taken as saturated (glare, or beyond the frame).
+    static constexpr std::uint32_t saturatedLevel = 250;
+    // Whether module [a][b] is dark by the ratios of its window (the same window): darker
+    // than the geometric mean of the window's extremes, or, where the window holds
+    // saturated values, farther from white than the geometric mean of the others'
+    // extremes' distances from white. Saturated modules are light. Robust to the edge of
+    // a shadow or a highlight across the window, but less so than isModuleDark to blur
+    // and noise.
+    static bool isModuleDarkInRatio(const GreyGrid& grey, int a, int b);
+    // isModuleDarkInRatio of the modules [x + o][y + o] into modules[x][y].
+    static void darkModulesInRatio(const GreyGrid& grey, int o, int n, ModuleGrid& modules);
+
 private:
+    // Columns x0 … x1 - 1 and rows y0 … y1 - 1 of a grey grid.
+    struct Window {
+        int x0, x1, y0, y1;
+    };
+    static std::optional<Window> windowOf(const GreyGrid& grey, int a, int b);
+    template <typename Visit>
+    static void forEachInWindow(const GreyGrid& grey, const Window& w, Visit visit);
+
     // The loops of sampleLines, lineErrors and cell, also built for AVX2.
     void sampleLinesLoop(int u, int v, bool vertical, std::int16_t* lines, const std::int16_t* verticalLines) const;
     static void lineErrorsLoop(const std::int16_t* lines, std::int32_t* errors);
