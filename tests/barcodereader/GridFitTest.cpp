@@ -106,6 +106,33 @@ TEST(CrossingFit, SetsAsideMisplacedCrossings) {
     }
 }
 
+// Glare over one side of a small grid: three neighbouring crossings of the eight
+// around the centre misplaced alike. Fitted with all of them, the mapping bends
+// towards the three, so that none lies far from it; each lies far from the fit of
+// the others, which sets them aside. The bull's-eye's corners count a quarter and
+// stay.
+TEST(CrossingFit, SetsAsideAClusterOfMisplacedCrossings) {
+    const Transformation view = leaningView();
+    CrossingFit fit;
+    for (const PointF& corner : {PointF(-5, -5), PointF(5, -5), PointF(5, 5), PointF(-5, 5)})
+        fit.addAnchor(corner, through(view, corner.x, corner.y), 0.25);
+    for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i) {
+            if (i == 0 && j == 0) continue;
+            const bool misplaced = (i == 1 && j <= 0) || (i == 0 && j == -1);
+            fit.add(PointF(16 * i, 16 * j), through(view, 16 * i - (misplaced ? 0.4 : 0.0), 16 * j - (misplaced ? 1.7 : 0.0)));
+        }
+    const auto mapping = fit.fit(0.45);
+    ASSERT_TRUE(mapping);
+    EXPECT_EQ(fit.inliers(), 9u);
+    for (const PointF& m : {PointF(32, -32), PointF(-32, 32), PointF(32, 32)}) {
+        const PointF want = through(view, m.x, m.y);
+        const PointF got = through(*mapping, m.x, m.y);
+        EXPECT_NEAR(got.x, want.x, 0.5) << m.x << ", " << m.y;
+        EXPECT_NEAR(got.y, want.y, 0.5) << m.x << ", " << m.y;
+    }
+}
+
 TEST(CrossingFit, TooFewOrCollinearCrossingsFixNoMapping) {
     const Transformation view = leaningView();
     CrossingFit few;
@@ -145,6 +172,45 @@ TEST(ClippedFilterLine, CountsLikeTheWholeLineCount) {
                 << count << " samples, trial " << trial;
         }
     }
+}
+
+// A reference line's samples, alternating every module (five samples) between 30 and
+// 220, with the light of its second half scaled by `shadow` and drawn towards white by
+// `lift`, samples from `saturatedFrom` on at 255.
+std::vector<std::int16_t> litLine(double shadow, double lift, int saturatedFrom) {
+    std::vector<std::int16_t> line(81);
+    for (int i = 0; i < 81; ++i) {
+        double v = (i / 5) % 2 ? 220.0 : 30.0;
+        if (i >= 40) v = v * shadow + lift * (255.0 - v * shadow);
+        if (i >= saturatedFrom) v = 255.0;
+        line[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(v + 0.5);
+    }
+    return line;
+}
+
+// Across a shadow's edge or into a highlight, the middle of the line's extremes puts
+// the far side's samples all on one side; against the light around each sample the
+// line alternates as it does in even light. In even light both counts agree.
+TEST(LitFilterLine, FollowsTheLightAlongTheLine) {
+    using AztecCore::Barcode::ModuleSampler;
+    const std::vector<std::int16_t> even = litLine(1.0, 0.0, 81);
+    EXPECT_EQ(ModuleSampler::litAlternationErrors(even.data(), 81), 0);
+    EXPECT_EQ(ModuleSampler::alternationErrors(even.data(), 81), 0);
+    // The saturated samples at the end of the third line read light, which costs a
+    // dark module's error there.
+    for (const auto& line : {litLine(0.35, 0.0, 81), litLine(1.0, 0.6, 81), litLine(1.0, 0.6, 72)}) {
+        EXPECT_LE(ModuleSampler::litAlternationErrors(line.data(), 81), 1);
+        EXPECT_GE(ModuleSampler::alternationErrors(line.data(), 81), 3);
+    }
+    // Off the line, over modules of data, the count stays high.
+    std::mt19937 engine(2);
+    std::vector<std::int16_t> data(81);
+    for (int m = 0; m < 17; ++m) {
+        const std::int16_t v = (engine() & 1u) ? 220 : 30;
+        for (int i = 5 * m; i < std::min(81, 5 * m + 5); ++i)
+            data[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i >= 40 ? v * 0.35 : v);
+    }
+    EXPECT_GE(ModuleSampler::litAlternationErrors(data.data(), 81), 4);
 }
 
 // --- Large symbols on a busy page -------------------------------------------------

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "barcodereader/LocatedReading.h"
+#include "core/barcode/BarCodeReader.h"
 #include "core/barcode/ModuleSampler.h"
+#include "core/image/GrayBuf.h"
 #include "support/FrameSynthesizer.h"
 #include "support/ZintSymbol.h"
 
@@ -153,5 +157,68 @@ INSTANTIATE_TEST_SUITE_P(
                       ShadowScene{"fullrange45_half", 11, 20.387, 129.664, -8.146, 0.5, 19},
                       ShadowScene{"fullrange57_third", 14, 78.391, 245.372, 10.703, 0.35, 20}),
     [](const ::testing::TestParamInfo<ShadowScene>& info) { return info.param.name; });
+
+// --- The grid under a shadow ----------------------------------------------------------
+
+class ShadowOverTheGrid : public ::testing::TestWithParam<ShadowScene> {};
+
+std::shared_ptr<const AztecCore::Image::GrayBuf> imageOf(const kavtest::Frame& frame) {
+    return std::make_shared<const AztecCore::Image::GrayBuf>(frame.pixels, frame.width, frame.height);
+}
+
+// The crossings tracked under a hard shadow's edge lie where they lie on the same
+// frame in even light, to within a third of a module (four pixels a module): the
+// reference lines' filters follow the light along each line. Measured against the
+// middle of each line's extremes, the lines' shadowed halves read all dark and the
+// crossings there came out up to a module off.
+TEST_P(ShadowOverTheGrid, CrossingsStayWhereTheyAreInEvenLight) {
+    const ShadowScene& s = GetParam();
+    kavtest::AztecOptions zint;
+    zint.size = s.zintSize;
+    const kavtest::ZintSymbol symbol = kavtest::encodeAztec("rate " + std::to_string(s.zintSize), zint);
+    ASSERT_TRUE(symbol.ok());
+    kavtest::FrameOptions o;
+    o.rotation = s.rotation;
+    o.blur = 0.5;
+    o.noise = 3.0;
+    o.seed = s.seed;
+    const auto even = imageOf(kavtest::renderFrame(symbol, o));
+    o.shadowFactor = s.factor;
+    o.shadowAngle = s.angle;
+    o.shadowOffset = s.offset;
+    const auto shadowed = imageOf(kavtest::renderFrame(symbol, o));
+
+    AztecCore::Barcode::BarCodeReader locator;
+    locator.setGray(even);
+    auto records = locator.findBarcodeSimple();
+    const AztecCore::Barcode::BarCode located = *(*records)[0];
+    AztecCore::Barcode::BarCode record = located;
+    ASSERT_TRUE(locator.readBullsEye(&record));
+    auto track = [&](const std::shared_ptr<const AztecCore::Image::GrayBuf>& image) {
+        AztecCore::Barcode::BarCode r = record;
+        AztecCore::Barcode::BarCodeReader reader;
+        reader.setGray(image);
+        const auto& c = r.corners;
+        using AztecCore::Math::PointF;
+        reader.setTransform(PointF(-5, -5), PointF(5, -5), PointF(5, 5), PointF(-5, 5), c[0], c[1], c[2], c[3]);
+        EXPECT_TRUE(reader.findReferenceGridFullrange(&r));
+        return r.referenceGrid;
+    };
+    const auto inEvenLight = track(even);
+    const auto underShadow = track(shadowed);
+    const int e = (record.refLines() - 1) / 2 + 1;
+    for (int i = 10 - e; i <= 10 + e; ++i)
+        for (int j = 10 - e; j <= 10 + e; ++j) {
+            const auto& a = inEvenLight[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+            const auto& b = underShadow[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+            EXPECT_LT(std::hypot(a.x - b.x, a.y - b.y), 4.0 / 3.0) << "crossing [" << i << "][" << j << "]";
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, ShadowOverTheGrid,
+                         ::testing::Values(ShadowScene{"fullrange37_across", 9, 200.695, 211.669, 4.933, 0.35, 18},
+                                           ShadowScene{"fullrange37_corner", 9, 318.593, 43.256, -3.899, 0.35, 28},
+                                           ShadowScene{"fullrange57", 14, 41.449, 337.711, 6.160, 0.35, 10}),
+                         [](const ::testing::TestParamInfo<ShadowScene>& info) { return info.param.name; });
 
 }  // namespace

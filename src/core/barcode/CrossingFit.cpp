@@ -1,6 +1,5 @@
 #include "core/barcode/CrossingFit.h"
 
-#include <array>
 #include <cmath>
 #include <utility>
 
@@ -12,10 +11,8 @@ using Math::Transformation;
 
 namespace {
 
-using System = std::array<std::array<double, 9>, 8>;  // 8 × 8 and the right-hand side
-
 // Gaussian elimination with partial pivoting; nothing when a pivot vanishes.
-std::optional<std::array<double, 8>> solveSystem(System m) {
+std::optional<std::array<double, 8>> solveSystem(std::array<std::array<double, 9>, 8> m) {
     for (std::size_t col = 0; col < 8; ++col) {
         std::size_t pivot = col;
         for (std::size_t row = col + 1; row < 8; ++row)
@@ -39,24 +36,25 @@ std::optional<std::array<double, 8>> solveSystem(System m) {
     return x;
 }
 
-void addRow(System& m, const std::array<double, 8>& row, double rhs, double weight) {
-    for (std::size_t i = 0; i < 8; ++i) {
-        if (row[i] == 0.0) continue;
-        const double wi = weight * row[i];
-        for (std::size_t k = 0; k < 8; ++k) m[i][k] += wi * row[k];
-        m[i][8] += wi * rhs;
-    }
-}
-
 PointF mapped(const Transformation& t, PointF p) {
     PointF out;
     t.transform(&p, &out);
     return out;
 }
 
+double distance(PointF a, PointF b) {
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 }  // namespace
 
-void CrossingFit::add(PointF module, PointF image) { all.push_back({module, image, true}); }
+void CrossingFit::add(PointF module, PointF image) { all.push_back({module, image, true, 1.0, false}); }
+
+void CrossingFit::addAnchor(PointF module, PointF image, double weight) {
+    all.push_back({module, image, true, weight, true});
+}
 
 std::size_t CrossingFit::inliers() const {
     std::size_t n = 0;
@@ -64,72 +62,98 @@ std::size_t CrossingFit::inliers() const {
     return n;
 }
 
-// The coordinates are centred and scaled before the normal equations are formed, so
-// that the system stays well conditioned; each crossing's equations are weighted by
-// the mapping's denominator there (from a first, unweighted solution), which turns
-// the algebraic error into distances in the image.
-std::optional<Transformation> CrossingFit::solve() const {
-    double mx = 0.0, my = 0.0, ix = 0.0, iy = 0.0;
-    std::size_t n = 0;
-    for (const Crossing& c : all) {
-        if (!c.inlier) continue;
-        mx += c.module.x;
-        my += c.module.y;
-        ix += c.image.x;
-        iy += c.image.y;
-        ++n;
-    }
-    if (n < fewestToFit) return std::nullopt;
-    mx /= static_cast<double>(n);
-    my /= static_cast<double>(n);
-    ix /= static_cast<double>(n);
-    iy /= static_cast<double>(n);
-    double ms = 0.0, is = 0.0;
-    for (const Crossing& c : all) {
-        if (!c.inlier) continue;
-        ms += std::hypot(c.module.x - mx, c.module.y - my);
-        is += std::hypot(c.image.x - ix, c.image.y - iy);
-    }
-    ms /= static_cast<double>(n);
-    is /= static_cast<double>(n);
-    if (!(ms > 0.0 && is > 0.0)) return std::nullopt;
-
-    std::optional<std::array<double, 8>> h;
-    for (int pass = 0; pass < 2; ++pass) {
-        System m{};
-        for (const Crossing& c : all) {
-            if (!c.inlier) continue;
-            const double u = (c.module.x - mx) / ms;
-            const double v = (c.module.y - my) / ms;
-            const double x = (c.image.x - ix) / is;
-            const double y = (c.image.y - iy) / is;
-            double weight = 1.0;
-            if (h) {
-                const double den = (*h)[6] * u + (*h)[7] * v + 1.0;
-                weight = 1.0 / (den * den);
-            }
-            addRow(m, {u, v, 1.0, 0.0, 0.0, 0.0, -x * u, -x * v}, x, weight);
-            addRow(m, {0.0, 0.0, 0.0, u, v, 1.0, -y * u, -y * v}, y, weight);
+// The two equations of a crossing, c0 u + c1 v + c2 - x (c6 u + c7 v) = x and the same
+// for y, in normalised coordinates, added to the normal equations with a weight.
+void CrossingFit::addCrossing(System& m, const Normalisation& n, const Crossing& c, double weight) {
+    const double u = (c.module.x - n.mx) / n.ms;
+    const double v = (c.module.y - n.my) / n.ms;
+    const double x = (c.image.x - n.ix) / n.is;
+    const double y = (c.image.y - n.iy) / n.is;
+    const std::array<std::array<double, 8>, 2> rows = {{{u, v, 1.0, 0.0, 0.0, 0.0, -x * u, -x * v},
+                                                         {0.0, 0.0, 0.0, u, v, 1.0, -y * u, -y * v}}};
+    const double rhs[2] = {x, y};
+    for (std::size_t r = 0; r < 2; ++r)
+        for (std::size_t i = 0; i < 8; ++i) {
+            if (rows[r][i] == 0.0) continue;
+            const double wi = weight * rows[r][i];
+            for (std::size_t k = 0; k < 8; ++k) m[i][k] += wi * rows[r][k];
+            m[i][8] += wi * rhs[r];
         }
-        const auto next = solveSystem(m);
-        if (!next) return std::nullopt;
-        h = next;
+}
+
+// Weighting a crossing's equations by the mapping's denominator there (from the
+// unweighted pass) turns their algebraic error into a distance in the image.
+double CrossingFit::lastPassWeight(const Solution& s, const Crossing& c) {
+    const double u = (c.module.x - s.norm.mx) / s.norm.ms;
+    const double v = (c.module.y - s.norm.my) / s.norm.ms;
+    const double den = s.first[6] * u + s.first[7] * v + 1.0;
+    return c.weight / (den * den);
+}
+
+std::optional<CrossingFit::Solution> CrossingFit::solve() const {
+    Normalisation n{0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    std::size_t count = 0;
+    for (const Crossing& c : all) {
+        if (!c.inlier) continue;
+        n.mx += c.module.x;
+        n.my += c.module.y;
+        n.ix += c.image.x;
+        n.iy += c.image.y;
+        ++count;
     }
-    // Undo the normalisation: image = S_i · H · S_m, with S_m(p) = (p - mean) / ms and
-    // S_i(q) = q · is + mean, scaled so that the constant of the denominator is 1.
-    const std::array<double, 8>& a = *h;
-    const double g = a[6] / ms, k = a[7] / ms;
-    const double w = 1.0 - g * mx - k * my;
+    if (count < fewestToFit) return std::nullopt;
+    const double k = static_cast<double>(count);
+    n.mx /= k;
+    n.my /= k;
+    n.ix /= k;
+    n.iy /= k;
+    for (const Crossing& c : all) {
+        if (!c.inlier) continue;
+        n.ms += distance(c.module, PointF(n.mx, n.my));
+        n.is += distance(c.image, PointF(n.ix, n.iy));
+    }
+    n.ms /= k;
+    n.is /= k;
+    if (!(n.ms > 0.0 && n.is > 0.0)) return std::nullopt;
+
+    Solution s{n, {}, {}, {}};
+    System unweighted{};
+    for (const Crossing& c : all)
+        if (c.inlier) addCrossing(unweighted, n, c, c.weight);
+    const auto first = solveSystem(unweighted);
+    if (!first) return std::nullopt;
+    s.first = *first;
+    for (const Crossing& c : all)
+        if (c.inlier) addCrossing(s.system, n, c, lastPassWeight(s, c));
+    const auto h = solveSystem(s.system);
+    if (!h) return std::nullopt;
+    s.h = *h;
+    return s;
+}
+
+std::optional<Transformation> CrossingFit::solveWithout(const Solution& s, const Crossing& c) {
+    System without = s.system;
+    addCrossing(without, s.norm, c, -lastPassWeight(s, c));
+    const auto h = solveSystem(without);
+    if (!h) return std::nullopt;
+    return mappingOf(s.norm, *h);
+}
+
+// Undoes the normalisation: image = S_i · H · S_m, with S_m(p) = (p - mean) / ms and
+// S_i(q) = q · is + mean, scaled so that the constant of the denominator is 1.
+std::optional<Transformation> CrossingFit::mappingOf(const Normalisation& n, const std::array<double, 8>& a) {
+    const double g = a[6] / n.ms, k = a[7] / n.ms;
+    const double w = 1.0 - g * n.mx - k * n.my;
     if (!(std::fabs(w) > 1e-12)) return std::nullopt;
-    const double r0 = a[0] / ms, r1 = a[1] / ms, r2 = a[2] - r0 * mx - r1 * my;
-    const double r3 = a[3] / ms, r4 = a[4] / ms, r5 = a[5] - r3 * mx - r4 * my;
+    const double r0 = a[0] / n.ms, r1 = a[1] / n.ms, r2 = a[2] - r0 * n.mx - r1 * n.my;
+    const double r3 = a[3] / n.ms, r4 = a[4] / n.ms, r5 = a[5] - r3 * n.mx - r4 * n.my;
     Transformation t;
-    t.c0 = (is * r0 + ix * g) / w;
-    t.c1 = (is * r1 + ix * k) / w;
-    t.c2 = (is * r2 + ix * w) / w;
-    t.c3 = (is * r3 + iy * g) / w;
-    t.c4 = (is * r4 + iy * k) / w;
-    t.c5 = (is * r5 + iy * w) / w;
+    t.c0 = (n.is * r0 + n.ix * g) / w;
+    t.c1 = (n.is * r1 + n.ix * k) / w;
+    t.c2 = (n.is * r2 + n.ix * w) / w;
+    t.c3 = (n.is * r3 + n.iy * g) / w;
+    t.c4 = (n.is * r4 + n.iy * k) / w;
+    t.c5 = (n.is * r5 + n.iy * w) / w;
     t.c6 = g / w;
     t.c7 = k / w;
     return t;
@@ -139,27 +163,36 @@ double CrossingFit::residual(const Transformation& t, const Crossing& c) {
     const PointF at = mapped(t, c.module);
     const PointF alongU = mapped(t, PointF(c.module.x + 1.0, c.module.y));
     const PointF alongV = mapped(t, PointF(c.module.x, c.module.y + 1.0));
-    const double module = 0.5 * (std::hypot(alongU.x - at.x, alongU.y - at.y) + std::hypot(alongV.x - at.x, alongV.y - at.y));
-    const double off = std::hypot(c.image.x - at.x, c.image.y - at.y);
+    const double module = 0.5 * (distance(alongU, at) + distance(alongV, at));
+    const double off = distance(c.image, at);
     return module > 0.0 ? off / module : off;
 }
 
+// Each round looks at the crossings that lie more than a third of the tolerance from
+// the fit: a misplaced crossing bends the fit towards itself, so each of them is
+// measured against the fit of all the others, and the farthest one is set aside when
+// it lies beyond the tolerance from that fit.
 std::optional<Transformation> CrossingFit::fit(double toleranceModules) {
-    std::optional<Transformation> t = solve();
+    std::optional<Solution> s = solve();
+    std::optional<Transformation> t = s ? mappingOf(s->norm, s->h) : std::nullopt;
     while (t && inliers() > fewestToReject) {
         Crossing* worst = nullptr;
         double worstResidual = toleranceModules;
         for (Crossing& c : all) {
-            if (!c.inlier) continue;
+            if (!c.inlier || c.anchor) continue;
             const double r = residual(*t, c);
-            if (!(r <= worstResidual)) {
+            if (r <= toleranceModules / 3.0) continue;
+            const std::optional<Transformation> others = solveWithout(*s, c);
+            const double alone = others ? residual(*others, c) : r;
+            if (!(alone <= worstResidual)) {
                 worst = &c;
-                worstResidual = std::isfinite(r) ? r : 1e300;
+                worstResidual = std::isfinite(alone) ? alone : 1e300;
             }
         }
         if (worst == nullptr) break;
         worst->inlier = false;
-        t = solve();
+        s = solve();
+        t = s ? mappingOf(s->norm, s->h) : std::nullopt;
     }
     return t;
 }

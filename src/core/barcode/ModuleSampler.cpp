@@ -159,7 +159,10 @@ int ModuleSampler::alternationErrors(const std::int16_t* samples) {
     }
     const int mid32 = (lo + hi) / 2;
     if (hi - mid32 < 16 || mid32 - lo < 16) return -1;
-    const auto mid = static_cast<std::int16_t>(mid32);  // lies between lo and hi
+    return errorsAtMid(samples, static_cast<std::int16_t>(mid32));  // mid lies between lo and hi
+}
+
+int ModuleSampler::errorsAtMid(const std::int16_t* samples, std::int16_t mid) {
     // Phase q expects its k-th sample on the side of its first one for even k and on
     // the other side for odd k; k = i / 5 for sample i. So an error is a sample whose
     // side, flipped for odd k, differs from the first one's. The flipped sides are
@@ -186,6 +189,28 @@ int ModuleSampler::alternationErrors(const std::int16_t* samples) {
     return best;
 }
 
+namespace {
+
+// The fewest errors over the five phases of the sides of count samples.
+template <typename Side>
+int fewestPhaseErrors(int count, Side darkSide) {
+    int best = std::numeric_limits<int>::max();
+    for (int q = 0; q < ModuleSampler::phasePeriod; ++q) {
+        int errors = 0;
+        if (q < count) {
+            bool expected = darkSide(q);
+            for (int idx = q + ModuleSampler::phasePeriod; idx < count; idx += ModuleSampler::phasePeriod) {
+                expected = !expected;
+                if (darkSide(idx) != expected) ++errors;
+            }
+        }
+        best = std::min(best, errors);
+    }
+    return best;
+}
+
+}  // namespace
+
 int ModuleSampler::alternationErrors(const std::int16_t* samples, int count) {
     if (count == phaseSamples) return alternationErrors(samples);
     std::int16_t lo = 255;
@@ -196,26 +221,72 @@ int ModuleSampler::alternationErrors(const std::int16_t* samples, int count) {
     }
     const int mid = (lo + hi) / 2;
     if (hi - mid < 16 || mid - lo < 16) return -1;
-    int best = std::numeric_limits<int>::max();
-    for (int q = 0; q < phasePeriod; ++q) {
-        int errors = 0;
-        if (q < count) {
-            bool expected = samples[q] < mid;
-            for (int idx = q + phasePeriod; idx < count; idx += phasePeriod) {
-                expected = !expected;
-                if ((samples[idx] < mid) != expected) ++errors;
-            }
-        }
-        best = std::min(best, errors);
+    return fewestPhaseErrors(count, [&](int i) { return samples[i] < mid; });
+}
+
+// A line is evenly lit when nothing on it is saturated and each of its halves reaches
+// across the middle of the line's extremes, as a line over alternating modules does
+// (eight modules of data have both colours but once in a hundred). Otherwise every
+// sample is taken as dark or light against the middle of the extremes of the three
+// modules around it (five samples a module; saturated samples take no part and read
+// light), which follows the light along the line.
+int ModuleSampler::litAlternationErrors(const std::int16_t* samples, int count) {
+    const int half = count / 2;
+    std::int16_t lo[2] = {255, 255};
+    std::int16_t hi[2] = {0, 0};
+    for (int i = 0; i < half; ++i) {
+        lo[0] = std::min(lo[0], samples[i]);
+        hi[0] = std::max(hi[0], samples[i]);
     }
-    return best;
+    for (int i = half; i < count; ++i) {
+        lo[1] = std::min(lo[1], samples[i]);
+        hi[1] = std::max(hi[1], samples[i]);
+    }
+    const std::int16_t low = std::min(lo[0], lo[1]);
+    const std::int16_t high = std::max(hi[0], hi[1]);
+    const int mid = (low + high) / 2;
+    if (high - mid < 16 || mid - low < 16) return -1;
+    const bool even = high < static_cast<std::int16_t>(saturatedLevel) &&
+                      (half == 0 || (lo[0] < mid && hi[0] >= mid && lo[1] < mid && hi[1] >= mid));
+    if (even) {
+        if (count == phaseSamples) return errorsAtMid(samples, static_cast<std::int16_t>(mid));
+        return fewestPhaseErrors(count, [&](int i) { return samples[i] < mid; });
+    }
+
+    // Extremes of each module's five samples, then of three modules around each.
+    constexpr int maxModules = (phaseSamples + phasePeriod - 1) / phasePeriod;
+    const int modules = std::min(maxModules, (count + phasePeriod - 1) / phasePeriod);
+    std::array<std::int16_t, maxModules> moduleLo;
+    std::array<std::int16_t, maxModules> moduleHi;
+    moduleLo.fill(255);
+    moduleHi.fill(-1);
+    for (int i = 0; i < count && i < modules * phasePeriod; ++i) {
+        if (samples[i] >= static_cast<std::int16_t>(saturatedLevel)) continue;
+        const auto m = static_cast<std::size_t>(i / phasePeriod);
+        moduleLo[m] = std::min(moduleLo[m], samples[i]);
+        moduleHi[m] = std::max(moduleHi[m], samples[i]);
+    }
+    std::array<std::int16_t, maxModules> localMid;
+    for (int m = 0; m < modules; ++m) {
+        std::int16_t l = 255;
+        std::int16_t h = -1;
+        for (int k = std::max(0, m - 1); k <= std::min(modules - 1, m + 1); ++k) {
+            l = std::min(l, moduleLo[static_cast<std::size_t>(k)]);
+            h = std::max(h, moduleHi[static_cast<std::size_t>(k)]);
+        }
+        // Without contrast around it a sample reads light, like a saturated one.
+        localMid[static_cast<std::size_t>(m)] = h - l >= 16 ? static_cast<std::int16_t>((l + h) / 2) : std::int16_t{-1};
+    }
+    return fewestPhaseErrors(count, [&](int i) {
+        return samples[i] < localMid[static_cast<std::size_t>(i / phasePeriod)];
+    });
 }
 
 void ModuleSampler::lineErrors(const std::int16_t* lines, int first, int count, std::int32_t* errors) {
     first = std::clamp(first, 0, phaseSamples);
     count = std::clamp(count, 0, phaseSamples - first);
     for (std::size_t l = 0; l < static_cast<std::size_t>(phaseLines); ++l)
-        errors[l] = alternationErrors(lines + l * phaseSamples + first, count);
+        errors[l] = litAlternationErrors(lines + l * phaseSamples + first, count);
 }
 
 KAV_ALSO_FOR_AVX2 void ModuleSampler::lineErrorsLoop(const std::int16_t* lines, std::int32_t* errors) {

@@ -56,9 +56,14 @@ public:
     // on each), into errors[19].
     static void lineErrors(const std::int16_t* lines, std::int32_t* errors);
     static int alternationErrors(const std::int16_t* line);
-    // The same over the samples first … first + count - 1 of each line only.
-    static void lineErrors(const std::int16_t* lines, int first, int count, std::int32_t* errors);
+    // processPhaseFilter2 with period 5 on count samples.
     static int alternationErrors(const std::int16_t* samples, int count);
+    // The same, but against the light around each sample where the line is not evenly
+    // lit (a shadow's edge or a highlight across it): see the definition.
+    static int litAlternationErrors(const std::int16_t* samples, int count);
+    // litAlternationErrors of the samples first … first + count - 1 of each of the 19
+    // lines, into errors[19]: the filter that tracking uses.
+    static void lineErrors(const std::int16_t* lines, int first, int count, std::int32_t* errors);
 
     // The means of the five-sample crosses (half-width offset) of the 16 × 16 modules
     // at integer module positions 0 … 15.
@@ -97,6 +102,8 @@ private:
     // The loops of sampleLines, lineErrors and cell, also built for AVX2.
     void sampleLinesLoop(int u, int v, bool vertical, std::int16_t* lines, const std::int16_t* verticalLines) const;
     static void lineErrorsLoop(const std::int16_t* lines, std::int32_t* errors);
+    // The errors of a whole line of 81 samples against mid.
+    static int errorsAtMid(const std::int16_t* samples, std::int16_t mid);
     void cellLoop(double offset, CellMeans& out) const;
 
     template <std::size_t N>

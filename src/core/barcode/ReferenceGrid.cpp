@@ -252,6 +252,7 @@ namespace {
 // Crossings farther than this from the fit are set aside: a filter misled by a data
 // column or clutter lands a module or more off, a good one within a fifth.
 constexpr double crossingTolerance = 0.45;
+constexpr double cornerWeight = 0.25;
 
 PointF mappedBy(const Math::Transformation& t, double u, double v) {
     const PointF p(u, v);
@@ -267,7 +268,12 @@ void ReferenceGrid::track(BarCode& record, SampleMapping& sampling, const Image:
     // The outermost modules' centres lie (SS - 1) / 2 from the centre; the filters keep
     // to the modules themselves.
     const double extent = (record.SS() - 1) / 2.0 + 0.4;
+    // The bull's-eye's corners, through which the mode message was read, hold the fit
+    // near the centre where glare or a shadow leaves few crossings to measure; found
+    // from the ring's edges, which blur moves, they count a quarter of a crossing.
     CrossingFit fit;
+    for (const PointF& corner : {PointF(-5, -5), PointF(5, -5), PointF(5, 5), PointF(-5, 5)})
+        fit.addAnchor(corner, mappedBy(sampling.mapping, corner.x, corner.y), cornerWeight);
     for (int ring = 1; ring <= n; ++ring) {
         for (int j = -ring; j <= ring; ++j)
             for (int i = -ring; i <= ring; ++i) {
