@@ -640,7 +640,7 @@ int main(int argc, char** argv) {
     std::printf("%d frames per camera step, %d per photo step; baseline 640x480, 4 px modules, random turn, "
                 "blur 0.5, noise 3, levels 30/220\n\n",
                 settings.frames, photoFrames);
-    std::printf("%-12s %-20s %8s %6s %10s %8s\n", "axis", "step", "read %", "wrong", "ms/frame", "check %");
+    std::printf("%-12s %-28s %8s %6s %10s %8s\n", "axis", "step", "read %", "wrong", "ms/frame", "check %");
     for (const Axis& axis : all) {
         if (!settings.only.empty() && settings.only.count(axis.key) == 0) continue;
         for (const Step& step : axis.steps) {
@@ -648,7 +648,7 @@ int main(int argc, char** argv) {
             const Result r = runStep(axis, step, frames, settings.dumpDir);
             const std::string check =
                 r.checkCounted > 0 ? fixed(100.0 * r.checkShare / r.checkCounted, 1) : std::string("-");
-            std::printf("%-12s %-20s %8.1f %6d %10.3f %8s\n", axis.name.c_str(), step.label.c_str(),
+            std::printf("%-12s %-28s %8.1f %6d %10.3f %8s\n", axis.name.c_str(), step.label.c_str(),
                         100.0 * r.read / r.frames, r.wrong, r.milliseconds / r.frames, check.c_str());
             std::fflush(stdout);
         }
