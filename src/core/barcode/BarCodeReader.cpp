@@ -6,6 +6,7 @@
 #include <exception>
 #include <limits>
 
+#include "core/barcode/CameraSearch.h"
 #include "core/math/Basic.h"
 #include "core/math/LeastSquares.h"
 #include "core/math/LinearAlgebra.h"
@@ -73,6 +74,10 @@ constexpr std::int64_t maxCutOutPixels = std::int64_t{1} << 26;
 
 constexpr std::array<float, 11> ringThresholds = {0.5f, 0.45f, 0.55f, 0.4f, 0.6f, 0.3f,
                                                   0.7f, 0.2f,  0.8f,  0.1f, 0.9f};
+// From 0.2 on, a ring reads dark or light far from the middle of its extremes: a mode
+// message read there is taken only when it needs no repair. (At 0.3 and 0.7 repaired
+// messages are still right more often than not.)
+constexpr std::size_t firstOuterThreshold = 7;
 
 }  // namespace
 
@@ -265,20 +270,24 @@ PointF BarCodeReader::findSymbolCenter_noff(BarCode*, PointI p) {
 bool BarCodeReader::readBullsEye(BarCode* barcode, PointI start) {
     if (barcode == nullptr) return false;
     barcode->center = findSymbolCenter(barcode, start);
+    return readBullsEyeAtCentre(*barcode);
+}
+
+bool BarCodeReader::readBullsEyeAtCentre(BarCode& barcode) {
     if (!frameValid()) return false;
     ensureMono();
     // Fills change no pixel's class, so both forms share one scan.
-    const EdgeScan scan = scanEdges(toCoordinate(barcode->center.x), toCoordinate(barcode->center.y));
-    if (const auto ring = locateBullsEye(*barcode, true, scan)) {
-        barcode->subtype = FullRange;
-        return readLocatedBullsEye(*barcode, *ring) || retryAsCompact(*barcode, scan);
+    const EdgeScan scan = scanEdges(toCoordinate(barcode.center.x), toCoordinate(barcode.center.y));
+    if (const auto ring = locateBullsEye(barcode, true, scan)) {
+        barcode.subtype = FullRange;
+        return readLocatedBullsEye(barcode, *ring) || retryAsCompact(barcode, scan);
     }
     // The failed full-range fill must not leave ring marks for the compact
     // fine-tuning to fit: they would skew its sides.
     fill.undoLatestRingMarks(*mono);
-    const auto ring = locateBullsEye(*barcode, false, scan);
-    barcode->subtype = Compact;
-    return ring && readLocatedBullsEye(*barcode, *ring);
+    const auto ring = locateBullsEye(barcode, false, scan);
+    barcode.subtype = Compact;
+    return ring && readLocatedBullsEye(barcode, *ring);
 }
 
 bool BarCodeReader::readLocatedBullsEye(BarCode& barcode, const RegionFill::Area& ring) {
@@ -327,28 +336,16 @@ void BarCodeReader::restore(const SamplingState& state, BarCode& barcode) {
     AztecDecoder::bugCounter = state.corrections;
 }
 
-std::array<PointI, 25> BarCodeReader::cameraStartPoints(PointI c) {
-    constexpr int step = 24;
-    std::array<PointI, 25> points;
-    std::size_t k = 0;
-    auto add = [&](int dx, int dy) {
-        points[k++] = PointI(saturate(std::int64_t{c.x} + step * dx), saturate(std::int64_t{c.y} + step * dy));
-    };
-    add(0, 0);
-    for (int i = 1; i <= 2; ++i) {
-        for (int dx = -i; dx <= i - 1; ++dx) add(dx, -i);     // top side, left to right
-        for (int dx = i; dx >= -i + 1; --dx) add(dx, i);      // bottom side, right to left
-        for (int dy = -i + 1; dy <= i; ++dy) add(-i, dy);     // left side, downwards
-        for (int dy = i - 1; dy >= -i; --dy) add(i, dy);      // right side, upwards
-    }
-    return points;
-}
+std::array<PointI, 25> BarCodeReader::cameraStartPoints(PointI c) { return CameraSearch::startPoints(c); }
 
 bool BarCodeReader::readBullsEye(BarCode* barcode) {
     if (barcode == nullptr || !frameValid()) return false;
-    const PointI centre(frame.width() / 2, frame.height() / 2);
-    for (const PointI& start : cameraStartPoints(centre))
-        if (readBullsEye(barcode, start)) return true;
+    CameraSearch search(*this, *barcode);
+    if (const std::optional<BarCode> found = search.next()) {
+        *barcode = *found;
+        return true;
+    }
+    *barcode = search.lastStartPoint();
     return false;
 }
 
@@ -623,9 +620,12 @@ bool BarCodeReader::readModeRing(BarCode& barcode, double scale, bool nearestPix
     sampling.mapping = cornerMapping;
     Common::BitCyclicArray bits(4 * n);
     Common::BitCyclicArray* bitsView = &bits;
-    for (float fraction : ringThresholds) {
-        grayData2RawData(&samples, bitsView, fraction);
-        if (AztecDecoder::processBullsEyeData(&barcode, &bits, false) && dataFitsLayers(barcode)) return true;
+    for (std::size_t t = 0; t < ringThresholds.size(); ++t) {
+        grayData2RawData(&samples, bitsView, ringThresholds[t]);
+        int corrections = 0;
+        if (AztecDecoder::processBullsEyeData(&barcode, &bits, false, corrections) && dataFitsLayers(barcode) &&
+            (t < firstOuterThreshold || corrections == 0))
+            return true;
     }
     // No mode message: a compact ring may be a rune, whose ring is all there is.
     if (barcode.subtype == Compact)

@@ -112,7 +112,10 @@ public:
     // Reads the bull's-eye around a starting point; true when its mode message
     // was accepted.
     bool readBullsEye(BarCode* barcode, Math::PointI start);
-    // Tries the frame centre and the two square rings around it.
+    // The same from the centre the record holds, as the centre search left it.
+    bool readBullsEyeAtCentre(BarCode& barcode);
+    // The camera search (CameraSearch): true at its first accepted bull's-eye. When
+    // none is, the record describes the last start point tried.
     bool readBullsEye(BarCode* barcode);
     // The 25 starting points of the camera search around a centre, in the order tried.
     static std::array<Math::PointI, 25> cameraStartPoints(Math::PointI centre);

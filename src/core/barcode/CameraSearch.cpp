@@ -1,0 +1,82 @@
+#include "core/barcode/CameraSearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "core/barcode/BarCodeReader.h"
+
+namespace AztecCore {
+namespace Barcode {
+
+using Math::PointF;
+using Math::PointI;
+
+namespace {
+
+std::int32_t saturate(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+// Module size from the bull's-eye's corners, the centres of its outermost light ring's
+// corner modules: 6 (compact) or 10 (full-range) modules apart.
+double moduleSizeOf(const BarCode& b) {
+    const double modules = b.subtype == FullRange ? 10.0 : 6.0;
+    double sides = 0.0;
+    for (std::size_t k = 0; k < 4; ++k) sides += b.corners[k].dist(b.corners[(k + 1) % 4]);
+    const double size = sides / 4.0 / modules;
+    return std::isfinite(size) ? size : 0.0;
+}
+
+}  // namespace
+
+CameraSearch::CameraSearch(BarCodeReader& r, const BarCode& proposed) : reader(r), record(proposed) {
+    const Image::GrayView& frame = reader.getFrame();
+    if (frame.isValid()) starts = startPoints(PointI(frame.width() / 2, frame.height() / 2));
+    else nextStart = startPointCount;
+}
+
+std::array<PointI, CameraSearch::startPointCount> CameraSearch::startPoints(PointI c) {
+    constexpr int step = 24;
+    std::array<PointI, startPointCount> points;
+    std::size_t k = 0;
+    auto add = [&](int dx, int dy) {
+        points[k++] = PointI(saturate(std::int64_t{c.x} + step * dx), saturate(std::int64_t{c.y} + step * dy));
+    };
+    add(0, 0);
+    for (int i = 1; i <= 2; ++i) {
+        for (int dx = -i; dx <= i - 1; ++dx) add(dx, -i);  // top side, left to right
+        for (int dx = i; dx >= -i + 1; --dx) add(dx, i);   // bottom side, right to left
+        for (int dy = -i + 1; dy <= i; ++dy) add(-i, dy);  // left side, downwards
+        for (int dy = i - 1; dy >= -i; --dy) add(i, dy);   // right side, upwards
+    }
+    return points;
+}
+
+std::optional<BarCode> CameraSearch::next() {
+    while (nextStart < startPointCount && offered.size() < maxOffers) {
+        const PointI start = starts[nextStart++];
+        if (!reader.readBullsEye(&record, start) || offeredAlready(record)) continue;
+        offered.push_back({record, moduleSizeOf(record)});
+        return record;
+    }
+    return std::nullopt;
+}
+
+// Within a module of an offered centre and with the same mode message, the data
+// reading would repeat the one made.
+bool CameraSearch::offeredAlready(const BarCode& found) const {
+    for (const Offered& o : offered) {
+        const BarCode& b = o.record;
+        if (found.center.dist(b.center) <= o.moduleSize && found.subtype == b.subtype &&
+            found.rotation == b.rotation && found.mirrored == b.mirrored && found.getL() == b.getL() &&
+            found.dataCodewords == b.dataCodewords && found.rune == b.rune && found.runeValue == b.runeValue)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace Barcode
+}  // namespace AztecCore
