@@ -6,11 +6,9 @@
 #include <exception>
 #include <limits>
 
+#include "core/barcode/BullsEyeRings.h"
 #include "core/barcode/CameraSearch.h"
 #include "core/math/Basic.h"
-#include "core/math/LeastSquares.h"
-#include "core/math/LinearAlgebra.h"
-#include "core/math/StraightLine.h"
 
 namespace AztecCore {
 namespace Barcode {
@@ -58,13 +56,6 @@ bool clipWindow(int& x0, int& y0, int& x1, int& y1, int w, int h) {
 
 std::size_t pixelIndex(std::int64_t x, std::int64_t y, int width) {
     return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-}
-
-bool insideImage(std::int64_t x, std::int64_t y, int w, int h) { return x >= 0 && y >= 0 && x < w && y < h; }
-
-// Euclidean distance as the point types compute it (power function, exponent 2).
-double distance(std::int64_t dx, std::int64_t dy) {
-    return std::sqrt(std::pow(static_cast<double>(dx), 2.0) + std::pow(static_cast<double>(dy), 2.0));
 }
 
 GrayView viewOf(const BarCodeReader::FrameHandle& image) { return image ? GrayView::of(*image) : GrayView(); }
@@ -352,29 +343,6 @@ bool BarCodeReader::readBullsEye(BarCode* barcode) {
 // ---------------------------------------------------------------------------------------------
 // Bull's-eye corners
 
-// Beyond the image every pixel reads light, so the scans start where the image
-// begins: no change can happen between two outside pixels.
-BarCodeReader::EdgeScan BarCodeReader::scanEdges(std::int64_t cx, std::int64_t cy) const {
-    EdgeScan scan;
-    scan.cx = cx;
-    scan.cy = cy;
-    for (auto& direction : scan.changes) direction.fill(-1);
-    const int w = mono->getWidth();
-    const int h = mono->getHeight();
-    const std::uint8_t* pixels = mono->getChannel()->pixels();
-    if (cy >= 0 && cy < h) {
-        const std::uint8_t* row = pixels + pixelIndex(0, cy, w);
-        ByteScan::recordChanges(row, w, 1, std::min<std::int64_t>(cx - 1, w - 1), 1, -1, scan.changes[0]);
-        ByteScan::recordChanges(row, w, 1, std::max<std::int64_t>(cx + 1, 0), w - 1, 1, scan.changes[1]);
-    }
-    if (cx >= 0 && cx < w) {
-        const std::uint8_t* column = pixels + cx;
-        ByteScan::recordChanges(column, h, w, std::min<std::int64_t>(cy - 1, h - 1), 1, -1, scan.changes[2]);
-        ByteScan::recordChanges(column, h, w, std::max<std::int64_t>(cy + 1, 0), h - 1, 1, scan.changes[3]);
-    }
-    return scan;
-}
-
 bool BarCodeReader::findBullsEyeCorners(BarCode* barcode, bool fullRange) {
     if (barcode == nullptr) return false;
     ensureMono();
@@ -382,85 +350,19 @@ bool BarCodeReader::findBullsEyeCorners(BarCode* barcode, bool fullRange) {
     return locateBullsEye(*barcode, fullRange, scan).has_value();
 }
 
+BarCodeReader::EdgeScan BarCodeReader::scanEdges(std::int64_t cx, std::int64_t cy) const {
+    return BullsEyeRings::scanEdges(*mono, cx, cy);
+}
+
 std::optional<RegionFill::Area> BarCodeReader::locateBullsEye(BarCode& barcode, bool fullRange,
                                                               const EdgeScan& scan) {
     for (PointF& corner : barcode.corners) corner = PointF(-1.0, -1.0);
-    const int w = mono->getWidth();
-    const int h = mono->getHeight();
-    const std::size_t wanted = fullRange ? 5 : 3;  // the sixth or the fourth change
-    const std::int64_t cx = scan.cx;
-    const std::int64_t cy = scan.cy;
-    auto dark = [&](std::int64_t x, std::int64_t y) {
-        return insideImage(x, y, w, h) && mono->getChannel()->pixels()[pixelIndex(x, y, w)] < 128;
-    };
-    auto bound = [&](int direction, std::int64_t fallback) {
-        const std::int64_t at = scan.changes[static_cast<std::size_t>(direction)][wanted];
-        return at >= 0 ? at : fallback;
-    };
-    const std::int64_t left = bound(0, 0);
-    const std::int64_t right = bound(1, w - 1);
-    const std::int64_t top = bound(2, 0);
-    const std::int64_t bottom = bound(3, h - 1);
-
-    if (bottom == top) return std::nullopt;  // the aspect would be infinite or undefined
-    const double aspect = static_cast<double>(right - left) / static_cast<double>(bottom - top);
-    if (!(aspect >= 0.5 && aspect <= 2.0)) return std::nullopt;
-
-    const double vertical = static_cast<double>(2 * cy - top - bottom);
-    const double horizontal = static_cast<double>(2 * cx - left - right);
-    const std::int64_t ex = vertical * vertical < horizontal * horizontal ? cx : left;
-    const std::int64_t ey = vertical * vertical < horizontal * horizontal ? top : cy;
-    const double f = fullRange ? 0.9090909090909091 : 0.8571428571428571;
-    const std::int64_t gx = cx - static_cast<std::int64_t>(static_cast<double>(cx - ex) * f);
-    const std::int64_t gy = cy - static_cast<std::int64_t>(static_cast<double>(cy - ey) * f);
-    if (dark(gx, gy)) return std::nullopt;
-
-    const std::int64_t radius = toCoordinate(1.5 * distance(cx - gx, cy - gy));
-    RegionFill::Area area;
-    area.split = PointI(static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy));
-    area.left = clipWide(cx - radius, 0, w);
-    area.top = clipWide(cy - radius, 0, h);
-    area.right = clipWide(cx + radius, 0, w);
-    area.bottom = clipWide(cy + radius, 0, h);
-    area.limit = saturate((std::int64_t{area.right} - area.left) * (std::int64_t{area.bottom} - area.top));
-    const RegionFill::Tally ring =
-        fillOrNothing(FillKind::Ring, area, PointI(static_cast<int>(gx), static_cast<int>(gy)));
-    noteFill(area, ring, true);
-    if (ring.count == 0) return std::nullopt;
-
-    // The ring must be centred on c to within a fifth of the scanned width.
-    if (ring.centroid().dist(PointF(static_cast<double>(cx), static_cast<double>(cy))) >
-        static_cast<double>(right - left) / 5.0)
-        return std::nullopt;
-
-    const std::array<PointI, 4>& p = ring.extremes;
-    if (formsSquare(p)) {
-        barcode.corners[0] = PointF(p[3].x, p[3].y);
-        barcode.corners[1] = PointF(p[0].x, p[0].y);
-        barcode.corners[2] = PointF(p[1].x, p[1].y);
-        barcode.corners[3] = PointF(p[2].x, p[2].y);
-        return area;
-    }
-    // A ring turned by about 45 degrees has its corners on the axes through the centre,
-    // where two quadrants share one. The quadrants turned by 45 degrees hold one corner
-    // each: top, right, bottom, left, taken as top-left, top-right, bottom-right, bottom-left.
-    const std::array<PointI, 4>& t = ring.turnedExtremes;
-    if (!formsSquare(t)) return std::nullopt;
-    for (std::size_t k = 0; k < 4; ++k) barcode.corners[k] = PointF(t[k].x, t[k].y);
-    return area;
-}
-
-// The side test (shortest / longest side at least 0.5) and the diagonal test
-// (ratio within 0.5 … 2.0) on four points in cyclic order.
-bool BarCodeReader::formsSquare(const std::array<PointI, 4>& p) {
-    const double sides[4] = {p[0].dist(p[1]), p[1].dist(p[2]), p[2].dist(p[3]), p[3].dist(p[0])};
-    const double longest = *std::max_element(sides, sides + 4);
-    const double shortest = *std::min_element(sides, sides + 4);
-    if (longest <= 1e-6 || shortest / longest < 0.5) return false;
-    const double diagonal2 = p[1].dist(p[3]);
-    if (diagonal2 <= 1e-6) return false;
-    const double diagonals = p[0].dist(p[2]) / diagonal2;
-    return diagonals >= 0.5 && diagonals <= 2.0;
+    const std::optional<BullsEyeRings::Ring> ring = BullsEyeRings::locate(*mono, fill, scan, fullRange);
+    if (!ring) return std::nullopt;
+    noteFill(ring->area, ring->tally, true);
+    if (!ring->corners) return std::nullopt;
+    barcode.corners = *ring->corners;
+    return ring->area;
 }
 
 void BarCodeReader::finetuneBullsEyeCorners(BarCode* barcode) {
@@ -469,65 +371,12 @@ void BarCodeReader::finetuneBullsEyeCorners(BarCode* barcode) {
     fitCorners(*barcode, latestFill.area);
 }
 
-// One line through each side of the ring marks in the ring's window, the sides told
-// apart by the diagonals; neighbouring sides meet at the new corners.
 void BarCodeReader::fitCorners(BarCode& barcode, const RegionFill::Area& ring) {
-    PointF& tl = barcode.corners[0];
-    PointF& tr = barcode.corners[1];
-    PointF& br = barcode.corners[2];
-    PointF& bl = barcode.corners[3];
-    const Math::StraightLine diagonalA(tl, br);
-    const Math::StraightLine diagonalB(bl, tr);
-    Math::LeastSquares bottom, left, right, top;
-
-    const int w = mono->getWidth();
-    const int h = mono->getHeight();
-    const int x0 = std::max(ring.left, 0);
-    const int x1 = std::min(ring.right, w - 1);
-    const int y0 = std::max(ring.top, 0);
-    const int y1 = std::min(ring.bottom, h - 1);
-    const std::uint8_t* pixels = mono->getChannel()->pixels();
-    for (int y = y0; y <= y1; ++y) {
-        const std::uint8_t* row = pixels + pixelIndex(0, y, w);
-        for (int x = x0; x <= x1; ++x) {
-            if (row[x] != ringMark) continue;
-            const PointF point(x, y);
-            const int sideA = Math::LinearAlgebra::sideOfLine(diagonalA, point);
-            const int sideB = Math::LinearAlgebra::sideOfLine(diagonalB, point);
-            if (sideA < 0)
-                (sideB < 0 ? bottom : left).addPoint(x, y);
-            else
-                (sideB < 0 ? right : top).addPoint(x, y);
-        }
-    }
-
-    auto fit = [](const Math::LeastSquares& side, PointF from, PointF to) {
-        const bool steep = std::fabs(from.y - to.y) > std::fabs(from.x - to.x);
-        return steep ? side.getLinev() : side.getLine();
-    };
-    const auto bottomLine = fit(bottom, bl, br);
-    const auto leftLine = fit(left, tl, bl);
-    const auto rightLine = fit(right, tr, br);
-    const auto topLine = fit(top, tl, tr);
-    Math::StraightLine::intersect(*bottomLine, *leftLine, bl);
-    Math::StraightLine::intersect(*bottomLine, *rightLine, br);
-    Math::StraightLine::intersect(*topLine, *leftLine, tl);
-    Math::StraightLine::intersect(*topLine, *rightLine, tr);
+    BullsEyeRings::fitCorners(*mono, ring, barcode.corners);
 }
 
 void BarCodeReader::calcBullsEyeBB(BarCode* barcode) {
-    if (barcode == nullptr) return;
-    const std::array<PointF, 4>& c = barcode->corners;
-    const std::int64_t left = toCoordinate(std::min(c[0].x, c[3].x));
-    const std::int64_t right = toCoordinate(std::max(c[1].x, c[2].x));
-    const std::int64_t top = toCoordinate(std::min(c[0].y, c[1].y));
-    const std::int64_t bottom = toCoordinate(std::max(c[3].y, c[2].y));
-    const float mx = static_cast<float>(right - left) / 11.0f;
-    const float my = static_cast<float>(bottom - top) / 11.0f;
-    barcode->bullsEyeBox[0] = toCoordinate(static_cast<double>(left) - 4.0 * static_cast<double>(mx));
-    barcode->bullsEyeBox[1] = toCoordinate(static_cast<double>(right) + 4.0 * static_cast<double>(mx));
-    barcode->bullsEyeBox[2] = toCoordinate(static_cast<double>(top) - 4.0 * static_cast<double>(my));
-    barcode->bullsEyeBox[3] = toCoordinate(static_cast<double>(bottom) + 4.0 * static_cast<double>(my));
+    if (barcode != nullptr) barcode->bullsEyeBox = BullsEyeRings::boundingBox(barcode->corners);
 }
 
 // ---------------------------------------------------------------------------------------------

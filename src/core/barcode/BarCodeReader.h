@@ -10,6 +10,7 @@
 
 #include "core/barcode/AztecDecoder.h"
 #include "core/barcode/BarCode.h"
+#include "core/barcode/BullsEyeRings.h"
 #include "core/barcode/ByteScan.h"
 #include "core/barcode/ModuleSampler.h"
 #include "core/barcode/ReferenceGrid.h"
@@ -178,13 +179,7 @@ public:
 private:
     using Thresholds = ByteScan::Thresholds;
 
-    // Positions of the first six dark/light changes along the row and the column
-    // through a centre, outwards in each direction (-1 where none came).
-    struct EdgeScan {
-        std::int64_t cx = 0;
-        std::int64_t cy = 0;
-        std::array<ByteScan::Changes, 4> changes{};  // left, right, top, bottom
-    };
+    using EdgeScan = BullsEyeRings::EdgeScan;
     // What a fallback may have to put back: the record, the mapping and last sample,
     // the decoder's count of corrected codewords.
     struct SamplingState {
@@ -214,7 +209,6 @@ private:
     // The ring fill's area when a bull's-eye of the form surrounds the record's centre
     // (its corners then in the record).
     std::optional<RegionFill::Area> locateBullsEye(BarCode& barcode, bool fullRange, const EdgeScan& scan);
-    static bool formsSquare(const std::array<Math::PointI, 4>& p);
     void fitCorners(BarCode& barcode, const RegionFill::Area& ring);
     bool readLocatedBullsEye(BarCode& barcode, const RegionFill::Area& ring);
     bool readModeRing(BarCode& barcode, double scale, bool nearestPixel);
