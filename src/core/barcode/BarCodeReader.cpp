@@ -221,10 +221,61 @@ PointF BarCodeReader::findSymbolCenter(BarCode*, PointI p) {
     area.right = clipWide(std::int64_t{p.x} + r, 0, w - 1);
     area.bottom = clipWide(std::int64_t{p.y} + r, 0, h - 1);
     binariseAround(p, r, area);
+    // calcMono leaves the window's last row and column as they were.
+    centreWindow = {area.left, area.top, area.right, area.bottom};
     const FillKind kind = mono->get(p.x, p.y) > 127 ? FillKind::Light : FillKind::Dark;
     const RegionFill::Tally tally = fillOrNothing(kind, area, p);
     noteFill(area, tally, false);
     return tally.centroid();
+}
+
+int BarCodeReader::searchRadius() const { return std::min((frame.width() - 1) / 6, (frame.height() - 1) / 6); }
+
+// The centre search over c ± radius (clipped to the frame, its last row and column
+// included) with thresholds from c ± radius / 4.
+PointF BarCodeReader::findCentreInWindow(PointI c, int radius) {
+    const int w = frame.width();
+    const int h = frame.height();
+    RegionFill::Area area;
+    area.left = clipWide(std::int64_t{c.x} - radius, 0, w - 1);
+    area.top = clipWide(std::int64_t{c.y} - radius, 0, h - 1);
+    area.right = clipWide(std::int64_t{c.x} + radius, 0, w - 1);
+    area.bottom = clipWide(std::int64_t{c.y} + radius, 0, h - 1);
+    const int q = radius / 4;
+    const Thresholds t =
+        windowThresholds(frame, saturate(std::int64_t{c.x} - q), saturate(std::int64_t{c.y} - q),
+                         saturate(std::int64_t{c.x} + q), saturate(std::int64_t{c.y} + q), {0, 128, 255});
+    ensureMono();
+    if (mono->getWidth() != w || mono->getHeight() != h) mono->setSize(w, h);
+    centreWindow = {area.left, area.top, area.right + 1, area.bottom + 1};
+    ByteScan::quantise(frame, centreWindow.left, centreWindow.top, centreWindow.right, centreWindow.bottom, t,
+                       mono->getChannel()->pixels());
+    const FillKind kind = mono->get(c.x, c.y) > 127 ? FillKind::Light : FillKind::Dark;
+    const RegionFill::Tally tally = fillOrNothing(kind, area, c);
+    noteFill(area, tally, false);
+    return tally.centroid();
+}
+
+bool BarCodeReader::windowCutOffRings(const BarCode& barcode) const {
+    if (!mono || !frameValid()) return false;
+    const EdgeScan scan = scanEdges(toCoordinate(barcode.center.x), toCoordinate(barcode.center.y));
+    return BullsEyeRings::cutOff(scan, centreWindow, frame.width(), frame.height());
+}
+
+// Twice and four times the centre search's radius, as long as the rings do not fit.
+bool BarCodeReader::readBullsEyeInGrownWindows(BarCode& barcode) {
+    if (!frameValid()) return false;
+    const SamplingState cutOff = snapshot(barcode);
+    const int radius = searchRadius();
+    for (int grown = 2 * radius; grown <= 4 * radius; grown *= 2) {
+        const PointI c(toCoordinate(barcode.center.x), toCoordinate(barcode.center.y));
+        if (!frame.contains(c.x, c.y)) break;
+        barcode.center = findCentreInWindow(c, grown);
+        if (readBullsEyeAtCentre(barcode)) return true;
+        if (!windowCutOffRings(barcode)) break;
+    }
+    restore(cutOff, barcode);
+    return false;
 }
 
 PointF BarCodeReader::findSymbolCenter_noff(BarCode*, PointI p) {
@@ -261,7 +312,8 @@ PointF BarCodeReader::findSymbolCenter_noff(BarCode*, PointI p) {
 bool BarCodeReader::readBullsEye(BarCode* barcode, PointI start) {
     if (barcode == nullptr) return false;
     barcode->center = findSymbolCenter(barcode, start);
-    return readBullsEyeAtCentre(*barcode);
+    if (readBullsEyeAtCentre(*barcode)) return true;
+    return windowCutOffRings(*barcode) && readBullsEyeInGrownWindows(*barcode);
 }
 
 bool BarCodeReader::readBullsEyeAtCentre(BarCode& barcode) {

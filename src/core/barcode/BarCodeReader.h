@@ -111,10 +111,20 @@ public:
     // Centroid of the labelled region under the point, from the label image.
     Math::PointF findSymbolCenter_noff(BarCode* barcode, Math::PointI point);
     // Reads the bull's-eye around a starting point; true when its mode message
-    // was accepted.
+    // was accepted. When the search window cut its rings off, the windows grow
+    // (readBullsEyeInGrownWindows).
     bool readBullsEye(BarCode* barcode, Math::PointI start);
-    // The same from the centre the record holds, as the centre search left it.
+    // The same from the centre the record holds, as the centre search left it, in
+    // the windows that search binarised.
     bool readBullsEyeAtCentre(BarCode& barcode);
+    // Whether the latest centre search's window cut off the rings around the record's
+    // centre: changes in every direction inside it, but a form's outermost light ring
+    // or its ring fill beyond it.
+    bool windowCutOffRings(const BarCode& barcode) const;
+    // The centre search again around the record's centre, binarised afresh in windows
+    // of twice and then four times the search radius, each followed by the reading of
+    // the bull's-eye; the record is put back when none reads.
+    bool readBullsEyeInGrownWindows(BarCode& barcode);
     // The camera search (CameraSearch): true at its first accepted bull's-eye. When
     // none is, the record describes the last start point tried.
     bool readBullsEye(BarCode* barcode);
@@ -201,6 +211,8 @@ private:
     // Thresholds from the quarter-size neighbourhood of p, then the four-level image of
     // the window: the binarisation that every centre search starts with.
     void binariseAround(Math::PointI p, int r, const RegionFill::Area& window);
+    int searchRadius() const;
+    Math::PointF findCentreInWindow(Math::PointI c, int radius);
     RegionFill::Tally fillOrNothing(RegionFill::Kind kind, const RegionFill::Area& area, Math::PointI seed);
     void noteFill(const RegionFill::Area& area, const RegionFill::Tally& tally, bool ringFill);
     void fillStep(RegionFill::Kind kind, Math::PointI at, bool wholeFill);
@@ -239,6 +251,8 @@ private:
     SampleMapping sampling;
     RegionFill fill;
     LatestFill latestFill;
+    // The pixels the latest centre search binarised.
+    BullsEyeRings::Window centreWindow;
     ReferenceGrid grid;
 
     // Buffers reused from one reading to the next.

@@ -155,26 +155,67 @@ std::optional<BullsEyeRings::Ring> BullsEyeRings::locate(GrayBuf& mono, RegionFi
     return ring;
 }
 
-bool BullsEyeRings::cutOff(const EdgeScan& scan, const Window& fresh, int w, int h) {
-    // A change at x (left) lies between x and x + 1, at x (right) between x - 1 and x.
-    auto inside = [&](int direction, std::int64_t at) {
-        switch (direction) {
-            case 0: return at >= fresh.left && at + 1 < fresh.right;
-            case 1: return at - 1 >= fresh.left && at < fresh.right;
-            case 2: return at >= fresh.top && at + 1 < fresh.bottom;
-            default: return at - 1 >= fresh.top && at < fresh.bottom;
+namespace {
+
+// The changes along each direction that lie inside the fresh window, as distances from
+// the centre. A change at x (left) lies between x and x + 1, at x (right) between x - 1
+// and x; both pixels must be fresh.
+struct FreshChanges {
+    std::array<std::array<std::int64_t, 6>, 4> distance{};
+    std::array<std::size_t, 4> count{};
+};
+
+FreshChanges freshChanges(const BullsEyeRings::EdgeScan& scan, const BullsEyeRings::Window& fresh) {
+    FreshChanges f;
+    for (std::size_t d = 0; d < 4; ++d) {
+        for (std::size_t k = 0; k < 6; ++k) {
+            const std::int64_t at = scan.changes[d][k];
+            if (at < 0) break;
+            bool inside;
+            std::int64_t away;
+            switch (d) {
+                case 0: inside = at >= fresh.left && at + 1 < fresh.right; away = scan.cx - at; break;
+                case 1: inside = at - 1 >= fresh.left && at < fresh.right; away = at - scan.cx; break;
+                case 2: inside = at >= fresh.top && at + 1 < fresh.bottom; away = scan.cy - at; break;
+                default: inside = at - 1 >= fresh.top && at < fresh.bottom; away = at - scan.cy; break;
+            }
+            if (!inside) break;
+            f.distance[d][k] = away;
+            f.count[d] = k + 1;
         }
-    };
-    for (int d = 0; d < 4; ++d) {
-        const std::int64_t first = scan.changes[static_cast<std::size_t>(d)][0];
-        if (first < 0 || !inside(d, first)) return false;  // nothing like rings around the centre
     }
+    return f;
+}
+
+bool withinFactor(double a, double b, double factor) { return a <= b * factor && b <= a * factor; }
+
+// Changes that a bull's-eye's rings make: in every direction at least two, about one
+// module apart, the first within a module of the centre; the module about the same in
+// opposite directions.
+bool ringLike(const FreshChanges& f) {
+    std::array<double, 4> module{};
+    for (std::size_t d = 0; d < 4; ++d) {
+        if (f.count[d] < 2) return false;
+        const std::array<std::int64_t, 6>& at = f.distance[d];
+        const double spacing = static_cast<double>(at[1] - at[0]);
+        if (spacing < 1.0 || static_cast<double>(at[0]) > spacing) return false;
+        for (std::size_t k = 2; k < f.count[d]; ++k)
+            if (!withinFactor(static_cast<double>(at[k] - at[k - 1]), spacing, 2.0)) return false;
+        module[d] = spacing;
+    }
+    return withinFactor(module[0], module[1], 2.0) && withinFactor(module[2], module[3], 2.0) &&
+           withinFactor(module[0] + module[1], module[2] + module[3], 3.0);
+}
+
+}  // namespace
+
+bool BullsEyeRings::cutOff(const EdgeScan& scan, const Window& fresh, int w, int h) {
+    const FreshChanges f = freshChanges(scan, fresh);
+    if (!ringLike(f)) return false;
     for (bool fullRange : {false, true}) {
-        const std::size_t wanted = fullRange ? 5 : 3;
-        for (int d = 0; d < 4; ++d) {
-            const std::int64_t at = scan.changes[static_cast<std::size_t>(d)][wanted];
-            if (at < 0 || !inside(d, at)) return true;
-        }
+        const std::size_t needed = fullRange ? 6 : 4;
+        for (std::size_t d = 0; d < 4; ++d)
+            if (f.count[d] < needed) return true;
         const std::optional<Geometry> g = geometry(scan, fullRange, w, h);
         if (!g) continue;
         const RegionFill::Area& a = g->area;

@@ -58,11 +58,32 @@ std::array<PointI, CameraSearch::startPointCount> CameraSearch::startPoints(Poin
 std::optional<BarCode> CameraSearch::next() {
     while (nextStart < startPointCount && offered.size() < maxOffers) {
         const PointI start = starts[nextStart++];
-        if (!reader.readBullsEye(&record, start) || offeredAlready(record)) continue;
-        offered.push_back({record, moduleSizeOf(record)});
-        return record;
+        record.center = reader.findSymbolCenter(&record, start);
+        if (reader.readBullsEyeAtCentre(record)) {
+            if (offeredAlready(record)) continue;
+            return offer(record);
+        }
+        if (reader.windowCutOffRings(record)) noteCutOff(record.center);
+    }
+    // The start points' own readings come first, so that what they read stays as it was.
+    while (nextCutOff < cutOff.size() && offered.size() < maxOffers) {
+        BarCode again = record;
+        again.center = cutOff[nextCutOff++];
+        if (reader.readBullsEyeInGrownWindows(again) && !offeredAlready(again)) return offer(again);
     }
     return std::nullopt;
+}
+
+// Start points that find the same centre would grow the same windows.
+void CameraSearch::noteCutOff(const PointF& centre) {
+    for (const PointF& c : cutOff)
+        if (centre.dist(c) <= 2.0) return;
+    cutOff.push_back(centre);
+}
+
+BarCode CameraSearch::offer(const BarCode& found) {
+    offered.push_back({found, moduleSizeOf(found)});
+    return found;
 }
 
 // Within a module of an offered centre and with the same mode message, the data

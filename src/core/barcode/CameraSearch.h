@@ -15,7 +15,8 @@ namespace Barcode {
 class BarCodeReader;
 
 // The search of a camera frame for bull's-eyes: the frame centre and the two square
-// rings of start points around it. It offers, one after the other, every bull's-eye
+// rings of start points around it, then, at the centres where the search window cut the
+// rings off, the same in grown windows. It offers, one after the other, every bull's-eye
 // whose mode message the reader accepts, so that a caller whose data reading fails
 // goes on to the next: a chance mode message on clutter does not end the search.
 //
@@ -48,12 +49,16 @@ private:
         double moduleSize;
     };
     bool offeredAlready(const BarCode& found) const;
+    BarCode offer(const BarCode& found);
+    void noteCutOff(const Math::PointF& centre);
 
     BarCodeReader& reader;
     BarCode record;
     std::array<Math::PointI, startPointCount> starts;
     std::size_t nextStart = 0;
     std::vector<Offered> offered;
+    std::vector<Math::PointF> cutOff;
+    std::size_t nextCutOff = 0;
 };
 
 }  // namespace Barcode

@@ -1,0 +1,104 @@
+// The camera search on frames its start points alone do not read: rings that the
+// search window cuts off.
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "camera/CameraScenes.h"
+#include "core/barcode/BarCode.h"
+#include "core/barcode/BarCodeReader.h"
+#include "core/barcode/ImageProcessor.h"
+#include "core/image/GrayBuf.h"
+#include "support/FrameSynthesizer.h"
+
+namespace {
+
+using AztecCore::Barcode::BarCode;
+using AztecCore::Barcode::BarCodeReader;
+using AztecCore::Barcode::ImageProcessor;
+using AztecCore::Image::GrayBuf;
+using kavtest::Frame;
+using kavtest::FrameOptions;
+
+struct Read {
+    int stage;
+    std::string status;
+    std::string message;
+};
+
+Read readCamera(const Frame& frame) {
+    ImageProcessor processor;
+    std::string status;
+    const int stage = processor.readAztecCamera(std::make_shared<const GrayBuf>(frame.pixels, frame.width, frame.height),
+                                                status);
+    return {stage, status, processor.getMessageString()};
+}
+
+struct SceneCase {
+    const char* name;
+    int sizeOption;
+    int width;  // 0: cropped to the symbol and `margin` modules
+    int height;
+    double moduleSize;
+    double rotation;
+    int margin;
+};
+
+void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.name; }
+
+Frame sceneOf(const SceneCase& c, const kavtest::ZintSymbol& symbol) {
+    FrameOptions o;
+    o.width = c.width;
+    o.height = c.height;
+    o.moduleSize = c.moduleSize;
+    o.rotation = c.rotation;
+    o.blur = 0.5;
+    o.noise = 2.0;
+    o.seed = 3;
+    if (c.width == 0) o = kavtest::flushCrop(symbol, o, c.margin);
+    return kavtest::renderFrame(symbol, o);
+}
+
+class CutOffRings : public testing::TestWithParam<SceneCase> {};
+
+// The full-range ring reaches beyond the window of the start point: a large bull's-eye
+// in a small frame, or a frame cropped close to the symbol. The windows grow around the
+// centre until the rings fit.
+TEST_P(CutOffRings, AreReadInGrownWindows) {
+    const SceneCase& c = GetParam();
+    const std::string payload = "grown " + std::to_string(c.sizeOption);
+    const kavtest::ZintSymbol symbol = kavtest::encodeForced(payload, c.sizeOption);
+    const Read read = readCamera(sceneOf(c, symbol));
+    EXPECT_EQ(read.stage, 2) << read.status;
+    EXPECT_EQ(read.message, payload);
+}
+
+const SceneCase kCutOff[] = {
+    {"SmallFrameEightPixelModules", 5, 320, 240, 8.0, 30.0, 0},
+    {"SixteenPixelModulesTurned", 5, 640, 480, 16.0, 45.0, 0},
+    {"CropTwoModulesOfMargin", 5, 0, 0, 4.0, 0.0, 2},
+    {"CropThreeModulesOfMargin", 6, 0, 0, 5.0, 0.0, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scenes, CutOffRings, testing::ValuesIn(kCutOff),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Textured frames have changes all around but nothing ring-like: no window grows there.
+TEST(CutOffRings, TexturedFramesGrowNoWindow) {
+    const Frame frames[] = {kavtest::blurredNoiseFrame(640, 480, 3.0, 1), kavtest::blurredNoiseFrame(640, 480, 1.5, 2),
+                            kavtest::officeScene(640, 480, 1), kavtest::noiseFrame(640, 480, 4)};
+    for (const Frame& frame : frames) {
+        BarCodeReader reader;
+        reader.setGray(std::make_shared<const GrayBuf>(frame.pixels, frame.width, frame.height));
+        BarCode record;
+        for (const auto& start : BarCodeReader::cameraStartPoints({frame.width / 2, frame.height / 2})) {
+            record.center = reader.findSymbolCenter(&record, start);
+            if (reader.readBullsEyeAtCentre(record)) continue;
+            EXPECT_FALSE(reader.windowCutOffRings(record)) << start.x << ", " << start.y;
+        }
+    }
+}
+
+}  // namespace
