@@ -1,5 +1,5 @@
 // The camera search on frames its start points alone do not read: rings that the
-// search window cuts off.
+// search window cuts off, light symbols on dark.
 #include <memory>
 #include <ostream>
 #include <string>
@@ -11,6 +11,8 @@
 #include "core/barcode/BarCodeReader.h"
 #include "core/barcode/ImageProcessor.h"
 #include "core/image/GrayBuf.h"
+#include "reader/KavBarcodeReader.h"
+#include "reader/ReadResult.h"
 #include "support/FrameSynthesizer.h"
 
 namespace {
@@ -99,6 +101,71 @@ TEST(CutOffRings, TexturedFramesGrowNoWindow) {
             EXPECT_FALSE(reader.windowCutOffRings(record)) << start.x << ", " << start.y;
         }
     }
+}
+
+// --- Light on dark -----------------------------------------------------------------------
+
+struct InvertedCase {
+    const char* name;
+    int sizeOption;
+    double rotation;
+    bool mirrored;
+    double tilt;
+    int margin;  // -1: a whole 640 x 480 frame, else cropped to the symbol and this margin
+};
+
+void PrintTo(const InvertedCase& c, std::ostream* os) { *os << c.name; }
+
+Frame invertedScene(const InvertedCase& c, const kavtest::ZintSymbol& symbol) {
+    FrameOptions o;
+    o.inverted = true;
+    o.rotation = c.rotation;
+    o.mirrored = c.mirrored;
+    o.tiltX = c.tilt;
+    o.blur = 0.5;
+    o.noise = 3.0;
+    o.seed = 5;
+    if (c.margin >= 0) o = kavtest::flushCrop(symbol, o, c.margin);
+    return kavtest::renderFrame(symbol, o);
+}
+
+class LightOnDark : public testing::TestWithParam<InvertedCase> {};
+
+// A dark-mode screen: nothing reads the normal way, the reversed reading does, and the
+// result says it was reversed.
+TEST_P(LightOnDark, IsReadReversed) {
+    const InvertedCase& c = GetParam();
+    const std::string payload = "inverted " + std::to_string(c.sizeOption);
+    const kavtest::ZintSymbol symbol = kavtest::encodeForced(payload, c.sizeOption);
+    const Frame frame = invertedScene(c, symbol);
+    const Read read = readCamera(frame);
+    EXPECT_EQ(read.stage, 2) << read.status;
+    EXPECT_EQ(read.message, payload);
+    const auto result =
+        KAVBarcodeReader::KavBarcodeReader::create()->read(frame.pixels.data(), frame.width, frame.height, frame.width);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->inverted);
+    EXPECT_EQ(result->mirrored, c.mirrored);
+}
+
+const InvertedCase kInverted[] = {
+    {"CompactUpright", 1, 0.0, false, 0.0, -1},
+    {"CompactTurnedMirrored", 3, 33.0, true, 0.0, -1},
+    {"FullRangeTurned", 6, 120.0, false, 0.0, -1},
+    {"FullRangeTilted", 9, 200.0, false, 25.0, -1},
+    {"CompactCroppedToTwoModules", 2, 90.0, false, 0.0, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Symbols, LightOnDark, testing::ValuesIn(kInverted),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LightOnDark, NormalSymbolsSayTheyAreNot) {
+    const kavtest::ZintSymbol symbol = kavtest::encodeForced("dark on light", 2);
+    const Frame frame = kavtest::renderFrame(symbol, FrameOptions{});
+    const auto result =
+        KAVBarcodeReader::KavBarcodeReader::create()->read(frame.pixels.data(), frame.width, frame.height, frame.width);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->inverted);
 }
 
 }  // namespace

@@ -86,11 +86,17 @@ void BarCodeReader::setGray(GrayBuf* image) {
 void BarCodeReader::setGray(FrameHandle image) {
     frameOwner = image ? std::move(image) : std::make_shared<const GrayBuf>();
     frame = GrayView::of(*frameOwner);
+    invertedFrame.forget();
 }
 
 void BarCodeReader::setFrame(const GrayView& view) {
     frameOwner.reset();
     frame = view;
+    invertedFrame.forget();
+}
+
+const GrayView& BarCodeReader::frameFor(const BarCode& barcode) {
+    return barcode.inverted ? invertedFrame.of(frame) : frame;
 }
 
 std::unique_ptr<std::vector<std::unique_ptr<BarCode>>> BarCodeReader::findBarcodeSimple() {
@@ -103,15 +109,17 @@ std::unique_ptr<std::vector<std::unique_ptr<BarCode>>> BarCodeReader::findBarcod
 
 void BarCodeReader::doInitialPreprocessing(PointI) {}
 
+// Inverted, the window's pixels count as 255 - v: the darkest becomes the lightest.
 BarCodeReader::Thresholds BarCodeReader::windowThresholds(const GrayView& source, int x0, int y0, int x1, int y1,
-                                                          Thresholds preset) {
+                                                          Thresholds preset, bool inverted) {
+    preset.inverted = inverted;
     if (!source.isValid() || !clipWindow(x0, y0, x1, y1, source.width(), source.height())) return preset;
     const ByteScan::GreyRange range = ByteScan::greyRange(source, x0, y0, x1, y1);
-    const std::uint32_t minimum = range.minimum;
-    const std::uint32_t maximum = range.maximum;
+    const std::uint32_t minimum = inverted ? 255u - range.maximum : range.minimum;
+    const std::uint32_t maximum = inverted ? 255u - range.minimum : range.maximum;
     const std::uint32_t mid = (maximum + minimum) >> 1;
     const std::uint32_t low = (mid + minimum) >> 1;
-    return {low, mid, (maximum + low) >> 1};
+    return {low, mid, (maximum + low) >> 1, inverted};
 }
 
 void BarCodeReader::calcMonoParamsSimple(const FrameHandle& source, int x0, int y0, int x1, int y1,
@@ -121,7 +129,7 @@ void BarCodeReader::calcMonoParamsSimple(const FrameHandle& source, int x0, int 
 
 void BarCodeReader::calcMonoParamsSimple(const GrayView& source, int x0, int y0, int x1, int y1,
                                          std::uint32_t& low, std::uint32_t& mid, std::uint32_t& high) {
-    const Thresholds t = windowThresholds(source, x0, y0, x1, y1, {low, mid, high});
+    const Thresholds t = windowThresholds(source, x0, y0, x1, y1, {low, mid, high}, false);
     low = t.low;
     mid = t.mid;
     high = t.high;
@@ -135,12 +143,16 @@ void BarCodeReader::calcMono(const FrameHandle& source, int x0, int y0, int x1, 
 
 void BarCodeReader::calcMono(const GrayView& source, int x0, int y0, int x1, int y1, std::uint32_t low,
                              std::uint32_t mid, std::uint32_t high) {
+    binarise(source, x0, y0, x1, y1, {low, mid, high});
+}
+
+void BarCodeReader::binarise(const GrayView& source, int x0, int y0, int x1, int y1, const Thresholds& t) {
     ensureMono();
     const int w = source.width();
     const int h = source.height();
     if (mono->getWidth() != w || mono->getHeight() != h) mono->setSize(w, h);
     if (!source.isValid() || !clipWindow(x0, y0, x1, y1, w, h)) return;
-    ByteScan::quantise(source, x0, y0, x1, y1, {low, mid, high}, mono->getChannel()->pixels());
+    ByteScan::quantise(source, x0, y0, x1, y1, t, mono->getChannel()->pixels());
 }
 
 bool BarCodeReader::_isDark(int x, int y) const { return mono && mono->get(x, y) < 128; }
@@ -153,8 +165,8 @@ void BarCodeReader::binariseAround(PointI p, int r, const RegionFill::Area& wind
     const int q = r / 4;
     const Thresholds t =
         windowThresholds(frame, saturate(std::int64_t{p.x} - q), saturate(std::int64_t{p.y} - q),
-                         saturate(std::int64_t{p.x} + q), saturate(std::int64_t{p.y} + q), {0, 128, 255});
-    calcMono(frame, window.left, window.top, window.right, window.bottom, t.low, t.mid, t.high);
+                         saturate(std::int64_t{p.x} + q), saturate(std::int64_t{p.y} + q), {0, 128, 255}, inverted);
+    binarise(frame, window.left, window.top, window.right, window.bottom, t);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -244,7 +256,7 @@ PointF BarCodeReader::findCentreInWindow(PointI c, int radius) {
     const int q = radius / 4;
     const Thresholds t =
         windowThresholds(frame, saturate(std::int64_t{c.x} - q), saturate(std::int64_t{c.y} - q),
-                         saturate(std::int64_t{c.x} + q), saturate(std::int64_t{c.y} + q), {0, 128, 255});
+                         saturate(std::int64_t{c.x} + q), saturate(std::int64_t{c.y} + q), {0, 128, 255}, inverted);
     ensureMono();
     if (mono->getWidth() != w || mono->getHeight() != h) mono->setSize(w, h);
     centreWindow = {area.left, area.top, area.right + 1, area.bottom + 1};
@@ -317,6 +329,7 @@ bool BarCodeReader::readBullsEye(BarCode* barcode, PointI start) {
 }
 
 bool BarCodeReader::readBullsEyeAtCentre(BarCode& barcode) {
+    barcode.inverted = inverted;
     if (!frameValid()) return false;
     ensureMono();
     // Fills change no pixel's class, so both forms share one scan.
@@ -443,7 +456,8 @@ std::uint32_t BarCodeReader::getPixel(double u, double v) {
     sampling.noteSample(PointF(u, v));
     const std::int32_t x = toCoordinate(sampling.sampleImagePoint.x);
     const std::int32_t y = toCoordinate(sampling.sampleImagePoint.y);
-    return frame.contains(x, y) ? frame.at(x, y) : ModuleSampler::outsidePixel;
+    if (!frame.contains(x, y)) return ModuleSampler::outsidePixel;
+    return inverted ? 255u - frame.at(x, y) : frame.at(x, y);
 }
 
 // Only the last sample of a module passes through the sampling state.
@@ -525,14 +539,19 @@ bool BarCodeReader::readModeRing(BarCode& barcode, double scale, bool nearestPix
         grayData2RawData(&samples, bitsView, ringThresholds[t]);
         int corrections = 0;
         if (AztecDecoder::processBullsEyeData(&barcode, &bits, false, corrections) && dataFitsLayers(barcode) &&
-            (t < firstOuterThreshold || corrections == 0))
+            (t < firstOuterThreshold || corrections == 0)) {
+            barcode.modeCorrections = corrections;
             return true;
+        }
     }
     // No mode message: a compact ring may be a rune, whose ring is all there is.
     if (barcode.subtype == Compact)
         for (float fraction : ringThresholds) {
             grayData2RawData(&samples, bitsView, fraction);
-            if (AztecDecoder::processRuneRing(&barcode, &bits)) return true;
+            if (AztecDecoder::processRuneRing(&barcode, &bits)) {
+                barcode.modeCorrections = 0;
+                return true;
+            }
         }
     return false;
 }
@@ -700,8 +719,43 @@ std::unique_ptr<ModuleGrid> BarCodeReader::sampleGrid(BarCode& barcode, GrayBuf&
     return grid;
 }
 
+namespace {
+
+// For the reading of an inverted symbol's data the reader looks at the inverted copy of
+// its frame, in which the symbol reads as a normal one; both come back afterwards.
+class ViewScope {
+public:
+    ViewScope(GrayView& frame, bool& inverted, const GrayView& view)
+        : frame(frame), inverted(inverted), savedFrame(frame), savedInverted(inverted) {
+        frame = view;
+        inverted = false;
+    }
+    ~ViewScope() {
+        frame = savedFrame;
+        inverted = savedInverted;
+    }
+    ViewScope(const ViewScope&) = delete;
+    ViewScope& operator=(const ViewScope&) = delete;
+
+private:
+    GrayView& frame;
+    bool& inverted;
+    const GrayView savedFrame;
+    const bool savedInverted;
+};
+
+}  // namespace
+
 std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::readModules(BarCode* barcode) {
     if (barcode != nullptr && barcode->rune) return AztecDecoder::runePayload(barcode);  // no data layers
+    if (barcode != nullptr && barcode->inverted && frameValid()) {
+        const ViewScope scope(frame, inverted, invertedFrame.of(frame));
+        return readData(barcode);
+    }
+    return readData(barcode);
+}
+
+std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::readData(BarCode* barcode) {
     const std::unique_ptr<ModuleGrid> grid = readBitGrid(barcode);
     if (!grid) return nullptr;
     std::unique_ptr<std::vector<std::uint8_t>> result = AztecDecoder::readModules(barcode, grid.get());

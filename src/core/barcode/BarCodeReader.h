@@ -12,6 +12,7 @@
 #include "core/barcode/BarCode.h"
 #include "core/barcode/BullsEyeRings.h"
 #include "core/barcode/ByteScan.h"
+#include "core/barcode/InvertedFrame.h"
 #include "core/barcode/ModuleSampler.h"
 #include "core/barcode/ReferenceGrid.h"
 #include "core/barcode/RegionFill.h"
@@ -171,8 +172,18 @@ public:
     // Every module of the symbol, grid[x][y] as seen in the image; null when the
     // record cannot be sampled.
     std::unique_ptr<ModuleGrid> readBitGrid(BarCode* barcode);
-    // The decoded payload, or null.
+    // The decoded payload, or null. An inverted record's data is read from the frame's
+    // inverted copy.
     std::unique_ptr<std::vector<std::uint8_t>> readModules(BarCode* barcode);
+
+    // --- Polarity ------------------------------------------------------------------------------
+
+    // Reads light-on-dark symbols: the binarisation and the mode ring take every pixel v
+    // as 255 - v (beyond the frame stays light), and the records found say so.
+    void setInverted(bool on) { inverted = on; }
+    bool isInverted() const { return inverted; }
+    // The frame as the record's symbol was read: the inverted copy for an inverted one.
+    const Image::GrayView& frameFor(const BarCode& barcode);
 
     // --- What the reader holds ---------------------------------------------------------------
 
@@ -207,7 +218,8 @@ private:
     bool frameValid() const { return frame.isValid(); }
     void ensureMono();
     static Thresholds windowThresholds(const Image::GrayView& source, int x0, int y0, int x1, int y1,
-                                       Thresholds preset);
+                                       Thresholds preset, bool inverted);
+    void binarise(const Image::GrayView& source, int x0, int y0, int x1, int y1, const Thresholds& t);
     // Thresholds from the quarter-size neighbourhood of p, then the four-level image of
     // the window: the binarisation that every centre search starts with.
     void binariseAround(Math::PointI p, int r, const RegionFill::Area& window);
@@ -236,6 +248,7 @@ private:
     // Samples every cell of the record's grid, writes the module greys into modules and
     // decides each module.
     std::unique_ptr<ModuleGrid> sampleGrid(BarCode& barcode, Image::GrayBuf& modules);
+    std::unique_ptr<std::vector<std::uint8_t>> readData(BarCode* barcode);
     std::unique_ptr<std::vector<std::uint8_t>> decodeTrial(BarCode& barcode);
     std::unique_ptr<std::vector<std::uint8_t>> resampleFromBullsEye(BarCode& barcode,
                                                                    std::unique_ptr<std::vector<std::uint8_t>> result);
@@ -243,6 +256,8 @@ private:
 
     FrameHandle frameOwner;  // keeps a frame given by handle alive
     Image::GrayView frame;
+    bool inverted = false;
+    InvertedFrame invertedFrame;
     GrayHandle mono;
     GrayHandle labels;
     std::unique_ptr<Image::GrayBuf> moduleImage;

@@ -35,7 +35,7 @@ double moduleSizeOf(const BarCode& b) {
 CameraSearch::CameraSearch(BarCodeReader& r, const BarCode& proposed) : reader(r), record(proposed) {
     const Image::GrayView& frame = reader.getFrame();
     if (frame.isValid()) starts = startPoints(PointI(frame.width() / 2, frame.height() / 2));
-    else nextStart = startPointCount;
+    else phase = Phase::Done;
 }
 
 std::array<PointI, CameraSearch::startPointCount> CameraSearch::startPoints(PointI c) {
@@ -55,23 +55,74 @@ std::array<PointI, CameraSearch::startPointCount> CameraSearch::startPoints(Poin
     return points;
 }
 
+namespace {
+
+// The reader reads light-on-dark symbols while the scope lasts.
+class InvertedReading {
+public:
+    explicit InvertedReading(BarCodeReader& r) : reader(r) { reader.setInverted(true); }
+    ~InvertedReading() { reader.setInverted(false); }
+    InvertedReading(const InvertedReading&) = delete;
+    InvertedReading& operator=(const InvertedReading&) = delete;
+
+private:
+    BarCodeReader& reader;
+};
+
+}  // namespace
+
 std::optional<BarCode> CameraSearch::next() {
-    while (nextStart < startPointCount && offered.size() < maxOffers) {
-        const PointI start = starts[nextStart++];
-        record.center = reader.findSymbolCenter(&record, start);
-        if (reader.readBullsEyeAtCentre(record)) {
-            if (offeredAlready(record)) continue;
-            return offer(record);
+    while (offered.size() < maxOffers) {
+        std::optional<BarCode> found;
+        switch (phase) {
+            case Phase::StartPoints:
+                if (nextStart < startPointCount) found = fromStartPoint(starts[nextStart++]);
+                else phase = Phase::GrownWindows;
+                break;
+            case Phase::GrownWindows:
+                if (nextCutOff < cutOff.size()) found = inGrownWindows(cutOff[nextCutOff++]);
+                else phase = Phase::Inverted;
+                break;
+            case Phase::Inverted:
+                phase = Phase::Done;
+                if (startPointCount > 0) found = invertedAtCentre();
+                break;
+            case Phase::Done:
+                return std::nullopt;
         }
-        if (reader.windowCutOffRings(record)) noteCutOff(record.center);
-    }
-    // The start points' own readings come first, so that what they read stays as it was.
-    while (nextCutOff < cutOff.size() && offered.size() < maxOffers) {
-        BarCode again = record;
-        again.center = cutOff[nextCutOff++];
-        if (reader.readBullsEyeInGrownWindows(again) && !offeredAlready(again)) return offer(again);
+        if (found && trusted(*found) && !offeredAlready(*found)) return offer(*found);
     }
     return std::nullopt;
+}
+
+std::optional<BarCode> CameraSearch::fromStartPoint(PointI start) {
+    record.center = reader.findSymbolCenter(&record, start);
+    if (reader.readBullsEyeAtCentre(record)) return record;
+    if (reader.windowCutOffRings(record)) noteCutOff(record.center);
+    return std::nullopt;
+}
+
+// After the start points' own readings, so that what they read stays as it was.
+std::optional<BarCode> CameraSearch::inGrownWindows(PointF centre) {
+    BarCode again = record;
+    again.center = centre;
+    if (reader.readBullsEyeInGrownWindows(again)) return again;
+    return std::nullopt;
+}
+
+// A light-on-dark symbol at the frame centre, when nothing else was read.
+std::optional<BarCode> CameraSearch::invertedAtCentre() {
+    const InvertedReading scope(reader);
+    BarCode again = record;
+    if (reader.readBullsEye(&again, starts[0])) return again;
+    return std::nullopt;
+}
+
+// The start points take what they always took. Beyond them a search reaches clutter that
+// the start points never saw, where a ring with two wrong words passes for a mode message
+// ever so often; there a message is taken with one repair at most.
+bool CameraSearch::trusted(const BarCode& found) const {
+    return phase == Phase::StartPoints || found.modeCorrections <= 1;
 }
 
 // Start points that find the same centre would grow the same windows.
@@ -93,7 +144,8 @@ bool CameraSearch::offeredAlready(const BarCode& found) const {
         const BarCode& b = o.record;
         if (found.center.dist(b.center) <= o.moduleSize && found.subtype == b.subtype &&
             found.rotation == b.rotation && found.mirrored == b.mirrored && found.getL() == b.getL() &&
-            found.dataCodewords == b.dataCodewords && found.rune == b.rune && found.runeValue == b.runeValue)
+            found.dataCodewords == b.dataCodewords && found.rune == b.rune && found.runeValue == b.runeValue &&
+            found.inverted == b.inverted)
             return true;
     }
     return false;

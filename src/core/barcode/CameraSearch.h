@@ -16,7 +16,7 @@ class BarCodeReader;
 
 // The search of a camera frame for bull's-eyes: the frame centre and the two square
 // rings of start points around it, then, at the centres where the search window cut the
-// rings off, the same in grown windows. It offers, one after the other, every bull's-eye
+// rings off, the same in grown windows, and last a light-on-dark symbol at the centre. It offers, one after the other, every bull's-eye
 // whose mode message the reader accepts, so that a caller whose data reading fails
 // goes on to the next: a chance mode message on clutter does not end the search.
 //
@@ -44,10 +44,15 @@ public:
     static std::array<Math::PointI, startPointCount> startPoints(Math::PointI centre);
 
 private:
+    enum class Phase { StartPoints, GrownWindows, Inverted, Done };
     struct Offered {
         BarCode record;
         double moduleSize;
     };
+    std::optional<BarCode> fromStartPoint(Math::PointI start);
+    std::optional<BarCode> inGrownWindows(Math::PointF centre);
+    std::optional<BarCode> invertedAtCentre();
+    bool trusted(const BarCode& found) const;
     bool offeredAlready(const BarCode& found) const;
     BarCode offer(const BarCode& found);
     void noteCutOff(const Math::PointF& centre);
@@ -55,6 +60,7 @@ private:
     BarCodeReader& reader;
     BarCode record;
     std::array<Math::PointI, startPointCount> starts;
+    Phase phase = Phase::StartPoints;
     std::size_t nextStart = 0;
     std::vector<Offered> offered;
     std::vector<Math::PointF> cutOff;

@@ -170,7 +170,7 @@ int32_t ImageProcessor::_readCamera(Image::RGBBuf* canvas, std::string& status) 
             // The description is composed again: reading the data may refine the record.
             status = kReadData + _aztecInfo(b) + "\n" + kErrorCount + std::to_string(b->correctedCodewords);
             message = *payload;
-            reads.push_back(_symbolRead(*b, *payload, reader->getFrame()));
+            reads.push_back(_symbolRead(*b, *payload, reader->frameFor(*b)));
             return 2;
         }
         if (!first) {
