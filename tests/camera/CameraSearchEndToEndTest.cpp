@@ -1,5 +1,5 @@
 // The camera search on frames its start points alone do not read: rings that the
-// search window cuts off, light symbols on dark.
+// search window cuts off, light symbols on dark, a shadow's edge across the bull's-eye.
 #include <memory>
 #include <ostream>
 #include <string>
@@ -157,6 +157,50 @@ const InvertedCase kInverted[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Symbols, LightOnDark, testing::ValuesIn(kInverted),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- A shadow's edge -------------------------------------------------------------------
+
+struct ShadowCase {
+    const char* name;
+    int sizeOption;
+    double factor;
+    double angle;
+    double offset;  // modules from the central module to the edge
+    bool inverted;
+};
+
+void PrintTo(const ShadowCase& c, std::ostream* os) { *os << c.name; }
+
+class ShadowEdge : public testing::TestWithParam<ShadowCase> {};
+
+// The light beyond the edge is a half or a third of the rest: one threshold per window
+// turns the shadowed light modules dark; thresholds that follow the light do not.
+TEST_P(ShadowEdge, AcrossTheBullsEyeIsRead) {
+    const ShadowCase& c = GetParam();
+    const std::string payload = "shadow " + std::to_string(c.sizeOption);
+    const kavtest::ZintSymbol symbol = kavtest::encodeForced(payload, c.sizeOption);
+    FrameOptions o;
+    o.rotation = 17.0;
+    o.blur = 0.5;
+    o.noise = 3.0;
+    o.seed = 9;
+    o.inverted = c.inverted;
+    o.shadowFactor = c.factor;
+    o.shadowAngle = c.angle;
+    o.shadowOffset = c.offset;
+    const Read read = readCamera(kavtest::renderFrame(symbol, o));
+    EXPECT_EQ(read.stage, 2) << read.status;
+    EXPECT_EQ(read.message, payload);
+}
+
+const ShadowCase kShadows[] = {
+    {"CompactThirdLight", 1, 0.35, 250.0, -0.5, false},
+    {"FullRangeHalfLight", 7, 0.5, 120.0, 2.0, false},
+    {"InvertedHalfLight", 3, 0.5, 300.0, 0.5, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edges, ShadowEdge, testing::ValuesIn(kShadows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LightOnDark, NormalSymbolsSayTheyAreNot) {

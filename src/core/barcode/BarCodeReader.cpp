@@ -146,6 +146,16 @@ void BarCodeReader::calcMono(const GrayView& source, int x0, int y0, int x1, int
     binarise(source, x0, y0, x1, y1, {low, mid, high});
 }
 
+// The window clipped like calcMono's, its last row and column left as they were.
+void BarCodeReader::binariseLocally(int x0, int y0, int x1, int y1) {
+    ensureMono();
+    const int w = frame.width();
+    const int h = frame.height();
+    if (mono->getWidth() != w || mono->getHeight() != h) mono->setSize(w, h);
+    if (!frameValid() || !clipWindow(x0, y0, x1, y1, w, h)) return;
+    local.binarise(frame, x0, y0, x1, y1, inverted, mono->getChannel()->pixels());
+}
+
 void BarCodeReader::binarise(const GrayView& source, int x0, int y0, int x1, int y1, const Thresholds& t) {
     ensureMono();
     const int w = source.width();
@@ -162,6 +172,10 @@ void BarCodeReader::ensureMono() {
 }
 
 void BarCodeReader::binariseAround(PointI p, int r, const RegionFill::Area& window) {
+    if (localThresholds) {
+        binariseLocally(window.left, window.top, window.right, window.bottom);
+        return;
+    }
     const int q = r / 4;
     const Thresholds t =
         windowThresholds(frame, saturate(std::int64_t{p.x} - q), saturate(std::int64_t{p.y} - q),
@@ -235,6 +249,7 @@ PointF BarCodeReader::findSymbolCenter(BarCode*, PointI p) {
     binariseAround(p, r, area);
     // calcMono leaves the window's last row and column as they were.
     centreWindow = {area.left, area.top, area.right, area.bottom};
+    if (localThresholds && !ringsAround(p)) return PointF(-1.0, -1.0);
     const FillKind kind = mono->get(p.x, p.y) > 127 ? FillKind::Light : FillKind::Dark;
     const RegionFill::Tally tally = fillOrNothing(kind, area, p);
     noteFill(area, tally, false);
@@ -260,12 +275,23 @@ PointF BarCodeReader::findCentreInWindow(PointI c, int radius) {
     ensureMono();
     if (mono->getWidth() != w || mono->getHeight() != h) mono->setSize(w, h);
     centreWindow = {area.left, area.top, area.right + 1, area.bottom + 1};
-    ByteScan::quantise(frame, centreWindow.left, centreWindow.top, centreWindow.right, centreWindow.bottom, t,
+    if (localThresholds)
+        local.binarise(frame, centreWindow.left, centreWindow.top, centreWindow.right, centreWindow.bottom, inverted,
                        mono->getChannel()->pixels());
+    else
+        ByteScan::quantise(frame, centreWindow.left, centreWindow.top, centreWindow.right, centreWindow.bottom, t,
+                           mono->getChannel()->pixels());
+    if (localThresholds && !ringsAround(c)) return PointF(-1.0, -1.0);
     const FillKind kind = mono->get(c.x, c.y) > 127 ? FillKind::Light : FillKind::Dark;
     const RegionFill::Tally tally = fillOrNothing(kind, area, c);
     noteFill(area, tally, false);
     return tally.centroid();
+}
+
+// Thresholds that follow the light make speckle of texture and noise, whose fills are
+// slow and meaningless; only rings around the point are worth a fill.
+bool BarCodeReader::ringsAround(PointI p) const {
+    return BullsEyeRings::ringLike(scanEdges(p.x, p.y), centreWindow);
 }
 
 bool BarCodeReader::windowCutOffRings(const BarCode& barcode) const {

@@ -13,6 +13,7 @@
 #include "core/barcode/BullsEyeRings.h"
 #include "core/barcode/ByteScan.h"
 #include "core/barcode/InvertedFrame.h"
+#include "core/barcode/LocalThresholds.h"
 #include "core/barcode/ModuleSampler.h"
 #include "core/barcode/ReferenceGrid.h"
 #include "core/barcode/RegionFill.h"
@@ -182,6 +183,8 @@ public:
     // as 255 - v (beyond the frame stays light), and the records found say so.
     void setInverted(bool on) { inverted = on; }
     bool isInverted() const { return inverted; }
+    // Binarises with thresholds that follow the light (LocalThresholds).
+    void setLocalThresholds(bool on) { localThresholds = on; }
     // The frame as the record's symbol was read: the inverted copy for an inverted one.
     const Image::GrayView& frameFor(const BarCode& barcode);
 
@@ -220,10 +223,12 @@ private:
     static Thresholds windowThresholds(const Image::GrayView& source, int x0, int y0, int x1, int y1,
                                        Thresholds preset, bool inverted);
     void binarise(const Image::GrayView& source, int x0, int y0, int x1, int y1, const Thresholds& t);
+    void binariseLocally(int x0, int y0, int x1, int y1);
     // Thresholds from the quarter-size neighbourhood of p, then the four-level image of
     // the window: the binarisation that every centre search starts with.
     void binariseAround(Math::PointI p, int r, const RegionFill::Area& window);
     int searchRadius() const;
+    bool ringsAround(Math::PointI p) const;
     Math::PointF findCentreInWindow(Math::PointI c, int radius);
     RegionFill::Tally fillOrNothing(RegionFill::Kind kind, const RegionFill::Area& area, Math::PointI seed);
     void noteFill(const RegionFill::Area& area, const RegionFill::Tally& tally, bool ringFill);
@@ -258,6 +263,8 @@ private:
     Image::GrayView frame;
     bool inverted = false;
     InvertedFrame invertedFrame;
+    bool localThresholds = false;
+    LocalThresholds local;
     GrayHandle mono;
     GrayHandle labels;
     std::unique_ptr<Image::GrayBuf> moduleImage;

@@ -189,17 +189,17 @@ FreshChanges freshChanges(const BullsEyeRings::EdgeScan& scan, const BullsEyeRin
 
 bool withinFactor(double a, double b, double factor) { return a <= b * factor && b <= a * factor; }
 
-// Changes that a bull's-eye's rings make: in every direction at least two, about one
-// module apart, the first within a module of the centre; the module about the same in
-// opposite directions.
-bool ringLike(const FreshChanges& f) {
+bool ringLikeChanges(const FreshChanges& f) {
     std::array<double, 4> module{};
     for (std::size_t d = 0; d < 4; ++d) {
         if (f.count[d] < 2) return false;
         const std::array<std::int64_t, 6>& at = f.distance[d];
-        const double spacing = static_cast<double>(at[1] - at[0]);
-        if (spacing < 1.0 || static_cast<double>(at[0]) > spacing) return false;
-        for (std::size_t k = 2; k < f.count[d]; ++k)
+        // A compact bull's-eye has four changes; beyond them lie data modules.
+        const std::size_t rings = std::min<std::size_t>(f.count[d], 4);
+        const double spacing = static_cast<double>(at[rings - 1] - at[0]) / static_cast<double>(rings - 1);
+        // Blur and the threshold widen the central module's run a little.
+        if (spacing < 1.0 || static_cast<double>(at[0]) > 1.5 * spacing) return false;
+        for (std::size_t k = 1; k < rings; ++k)
             if (!withinFactor(static_cast<double>(at[k] - at[k - 1]), spacing, 2.0)) return false;
         module[d] = spacing;
     }
@@ -209,9 +209,13 @@ bool ringLike(const FreshChanges& f) {
 
 }  // namespace
 
+bool BullsEyeRings::ringLike(const EdgeScan& scan, const Window& fresh) {
+    return ringLikeChanges(freshChanges(scan, fresh));
+}
+
 bool BullsEyeRings::cutOff(const EdgeScan& scan, const Window& fresh, int w, int h) {
     const FreshChanges f = freshChanges(scan, fresh);
-    if (!ringLike(f)) return false;
+    if (!ringLikeChanges(f)) return false;
     for (bool fullRange : {false, true}) {
         const std::size_t needed = fullRange ? 6 : 4;
         for (std::size_t d = 0; d < 4; ++d)

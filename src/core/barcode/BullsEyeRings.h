@@ -61,6 +61,10 @@ public:
     // Whether the window cut the rings off: every direction shows a change inside it, but
     // a form's outermost light ring or its ring fill's area does not lie within it.
     static bool cutOff(const EdgeScan& scan, const Window& fresh, int width, int height);
+    // Whether the changes inside the window look like a bull's-eye's rings around the
+    // scan's centre: in every direction at least two, the first four about one module
+    // apart, the first within a module; the module about the same in opposite directions.
+    static bool ringLike(const EdgeScan& scan, const Window& fresh);
 
     // One line through each side of the ring marks in the ring's area, the sides told
     // apart by the diagonals; neighbouring sides meet at the new corners.

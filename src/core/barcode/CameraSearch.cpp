@@ -57,13 +57,20 @@ std::array<PointI, CameraSearch::startPointCount> CameraSearch::startPoints(Poin
 
 namespace {
 
-// The reader reads light-on-dark symbols while the scope lasts.
-class InvertedReading {
+// The reader reads light-on-dark symbols, or with thresholds that follow the light,
+// while the scope lasts.
+class ReadingMode {
 public:
-    explicit InvertedReading(BarCodeReader& r) : reader(r) { reader.setInverted(true); }
-    ~InvertedReading() { reader.setInverted(false); }
-    InvertedReading(const InvertedReading&) = delete;
-    InvertedReading& operator=(const InvertedReading&) = delete;
+    ReadingMode(BarCodeReader& r, bool inverted, bool local) : reader(r) {
+        reader.setInverted(inverted);
+        reader.setLocalThresholds(local);
+    }
+    ~ReadingMode() {
+        reader.setInverted(false);
+        reader.setLocalThresholds(false);
+    }
+    ReadingMode(const ReadingMode&) = delete;
+    ReadingMode& operator=(const ReadingMode&) = delete;
 
 private:
     BarCodeReader& reader;
@@ -81,11 +88,11 @@ std::optional<BarCode> CameraSearch::next() {
                 break;
             case Phase::GrownWindows:
                 if (nextCutOff < cutOff.size()) found = inGrownWindows(cutOff[nextCutOff++]);
-                else phase = Phase::Inverted;
+                else phase = Phase::AtCentre;
                 break;
-            case Phase::Inverted:
-                phase = Phase::Done;
-                if (startPointCount > 0) found = invertedAtCentre();
+            case Phase::AtCentre:
+                if (nextCentreMode < centreModes.size()) found = atCentre(centreModes[nextCentreMode++]);
+                else phase = Phase::Done;
                 break;
             case Phase::Done:
                 return std::nullopt;
@@ -110,11 +117,15 @@ std::optional<BarCode> CameraSearch::inGrownWindows(PointF centre) {
     return std::nullopt;
 }
 
-// A light-on-dark symbol at the frame centre, when nothing else was read.
-std::optional<BarCode> CameraSearch::invertedAtCentre() {
-    const InvertedReading scope(reader);
+// When nothing else was read, the frame centre once more: with thresholds that follow the
+// light (a shadow's edge or a glare across the symbol), light on dark, or both.
+std::optional<BarCode> CameraSearch::atCentre(const CentreMode& mode) {
+    const ReadingMode scope(reader, mode.inverted, mode.local);
     BarCode again = record;
-    if (reader.readBullsEye(&again, starts[0])) return again;
+    again.center = reader.findSymbolCenter(&again, starts[0]);
+    if (again.center.x < 0) return std::nullopt;  // no rings around the centre
+    if (reader.readBullsEyeAtCentre(again)) return again;
+    if (reader.windowCutOffRings(again) && reader.readBullsEyeInGrownWindows(again)) return again;
     return std::nullopt;
 }
 

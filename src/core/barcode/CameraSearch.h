@@ -44,14 +44,19 @@ public:
     static std::array<Math::PointI, startPointCount> startPoints(Math::PointI centre);
 
 private:
-    enum class Phase { StartPoints, GrownWindows, Inverted, Done };
+    enum class Phase { StartPoints, GrownWindows, AtCentre, Done };
+    struct CentreMode {
+        bool inverted;
+        bool local;
+    };
+    static constexpr std::array<CentreMode, 3> centreModes{{{false, true}, {true, false}, {true, true}}};
     struct Offered {
         BarCode record;
         double moduleSize;
     };
     std::optional<BarCode> fromStartPoint(Math::PointI start);
     std::optional<BarCode> inGrownWindows(Math::PointF centre);
-    std::optional<BarCode> invertedAtCentre();
+    std::optional<BarCode> atCentre(const CentreMode& mode);
     bool trusted(const BarCode& found) const;
     bool offeredAlready(const BarCode& found) const;
     BarCode offer(const BarCode& found);
@@ -65,6 +70,7 @@ private:
     std::vector<Offered> offered;
     std::vector<Math::PointF> cutOff;
     std::size_t nextCutOff = 0;
+    std::size_t nextCentreMode = 0;
 };
 
 }  // namespace Barcode
