@@ -8,6 +8,7 @@
 
 #include "core/barcode/BullsEyeRings.h"
 #include "core/barcode/CameraSearch.h"
+#include "core/barcode/ModeRing.h"
 #include "core/math/Basic.h"
 
 namespace AztecCore {
@@ -63,12 +64,6 @@ GrayView viewOf(const BarCodeReader::FrameHandle& image) { return image ? GrayVi
 // Largest cut-out the reader hands out; beyond it the geometry is garbage.
 constexpr std::int64_t maxCutOutPixels = std::int64_t{1} << 26;
 
-constexpr std::array<float, 11> ringThresholds = {0.5f, 0.45f, 0.55f, 0.4f, 0.6f, 0.3f,
-                                                  0.7f, 0.2f,  0.8f,  0.1f, 0.9f};
-// From 0.2 on, a ring reads dark or light far from the middle of its extremes: a mode
-// message read there is taken only when it needs no repair. (At 0.3 and 0.7 repaired
-// messages are still right more often than not.)
-constexpr std::size_t firstOuterThreshold = 7;
 
 }  // namespace
 
@@ -520,11 +515,6 @@ Math::Transformation shiftedByHalfPixel(const Math::Transformation& t) {
     return s;
 }
 
-// A mode message with more data codewords than its layers hold is no mode ring (the
-// margin of a small compact symbol can pass for a full-range one, and check words can
-// match by chance); the search goes on as if it had not been read.
-bool dataFitsLayers(const BarCode& barcode) { return barcode.dataCodewords <= barcode.C_w(); }
-
 }  // namespace
 
 bool BarCodeReader::readModeRing(BarCode& barcode, double scale, bool nearestPixel) {
@@ -559,40 +549,12 @@ bool BarCodeReader::readModeRing(BarCode& barcode, double scale, bool nearestPix
 
     // The grid stages build on the corner mapping itself.
     sampling.mapping = cornerMapping;
-    Common::BitCyclicArray bits(4 * n);
-    Common::BitCyclicArray* bitsView = &bits;
-    for (std::size_t t = 0; t < ringThresholds.size(); ++t) {
-        grayData2RawData(&samples, bitsView, ringThresholds[t]);
-        int corrections = 0;
-        if (AztecDecoder::processBullsEyeData(&barcode, &bits, false, corrections) && dataFitsLayers(barcode) &&
-            (t < firstOuterThreshold || corrections == 0)) {
-            barcode.modeCorrections = corrections;
-            return true;
-        }
-    }
-    // No mode message: a compact ring may be a rune, whose ring is all there is.
-    if (barcode.subtype == Compact)
-        for (float fraction : ringThresholds) {
-            grayData2RawData(&samples, bitsView, fraction);
-            if (AztecDecoder::processRuneRing(&barcode, &bits)) {
-                barcode.modeCorrections = 0;
-                return true;
-            }
-        }
-    return false;
+    return ModeRing::read(barcode, samples);
 }
 
 void BarCodeReader::grayData2RawData(const std::vector<std::uint32_t>* samples, Common::BitCyclicArray*& bits,
                                      float fraction) {
-    if (samples == nullptr || samples->empty() || bits == nullptr) return;
-    const auto [lo, hi] = std::minmax_element(samples->begin(), samples->end());
-    const double f = fraction;
-    const double t = static_cast<double>(*lo) * (1.0 - f) + static_cast<double>(*hi) * f;
-    // t lies between two unsigned samples, so it converts without overflow
-    // (for fractions within 0 … 1; others are clamped).
-    const std::uint32_t threshold =
-        static_cast<std::uint32_t>(std::clamp(t, 0.0, static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
-    for (std::size_t i = 0; i < samples->size(); ++i) bits->set(static_cast<int>(i), (*samples)[i] < threshold);
+    if (samples != nullptr && bits != nullptr) ModeRing::bits(*samples, fraction, *bits);
 }
 
 std::unique_ptr<GrayBuf> BarCodeReader::cutOut(std::int64_t left, std::int64_t top, std::int64_t width,
