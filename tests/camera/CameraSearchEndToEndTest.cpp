@@ -1,5 +1,6 @@
 // The camera search on frames its start points alone do not read: rings that the
-// search window cuts off, light symbols on dark, a shadow's edge across the bull's-eye.
+// search window cuts off, symbols anywhere in the frame, light symbols on dark, a
+// shadow's edge across the bull's-eye.
 #include <memory>
 #include <ostream>
 #include <string>
@@ -101,6 +102,69 @@ TEST(CutOffRings, TexturedFramesGrowNoWindow) {
             EXPECT_FALSE(reader.windowCutOffRings(record)) << start.x << ", " << start.y;
         }
     }
+}
+
+// --- Anywhere in the frame -----------------------------------------------------------------
+
+struct PlacementCase {
+    const char* name;
+    int sizeOption;
+    int width;
+    int height;
+    double across;  // share of the frame's width and height from the centre
+    double down;
+    double rotation;
+    bool inverted;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+class Anywhere : public testing::TestWithParam<PlacementCase> {};
+
+// Far beyond the start points' reach the whole frame's candidates find the bull's-eye.
+TEST_P(Anywhere, OffCentreSymbolsAreRead) {
+    const PlacementCase& c = GetParam();
+    const std::string payload = "anywhere " + std::to_string(c.sizeOption);
+    const kavtest::ZintSymbol symbol = kavtest::encodeForced(payload, c.sizeOption);
+    FrameOptions o;
+    o.width = c.width;
+    o.height = c.height;
+    o.offsetX = c.across * c.width;
+    o.offsetY = c.down * c.height;
+    o.rotation = c.rotation;
+    o.inverted = c.inverted;
+    o.blur = 0.5;
+    o.noise = 3.0;
+    o.seed = 4;
+    const Read read = readCamera(kavtest::renderFrame(symbol, o));
+    EXPECT_EQ(read.stage, 2) << read.status;
+    EXPECT_EQ(read.message, payload);
+}
+
+const PlacementCase kPlacements[] = {
+    {"CompactRightOfCentre", 2, 640, 480, 0.3, 0.0, 20.0, false},
+    {"CompactTopLeft", 1, 640, 480, -0.38, -0.36, 75.0, false},
+    {"FullRangeBelow", 6, 640, 480, 0.05, 0.3, 200.0, false},
+    {"FullRangeLargeFrameCorner", 9, 1280, 720, 0.35, -0.32, 310.0, false},
+    {"InvertedLeft", 3, 640, 480, -0.3, 0.1, 140.0, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Frames, Anywhere, testing::ValuesIn(kPlacements),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With one symbol at the centre and another far off, the start points read the centre's,
+// as they always did.
+TEST(Anywhere, TheCentreComesFirst) {
+    const kavtest::ZintSymbol centre = kavtest::encodeForced("at the centre", 2);
+    const kavtest::ZintSymbol aside = kavtest::encodeForced("far off", 2);
+    FrameOptions o;
+    o.quietZone = 2;
+    const Frame first = kavtest::renderFrame(centre, o);
+    o.offsetX = 200.0;
+    o.offsetY = -150.0;
+    const Read read = readCamera(kavtest::renderFrameOver(aside, o, first));
+    EXPECT_EQ(read.stage, 2);
+    EXPECT_EQ(read.message, "at the centre");
 }
 
 // --- Light on dark -----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/barcode/BarCodeReader.h"
+#include "core/barcode/BullsEyeCandidate.h"
 
 namespace AztecCore {
 namespace Barcode {
@@ -87,11 +88,15 @@ std::optional<BarCode> CameraSearch::next() {
                 else phase = Phase::GrownWindows;
                 break;
             case Phase::GrownWindows:
-                if (nextCutOff < cutOff.size()) found = inGrownWindows(cutOff[nextCutOff++]);
-                else phase = Phase::AtCentre;
+                if (nextCutOff < cutOff.size()) {
+                    found = inGrownWindows(cutOff[nextCutOff++]);
+                } else {
+                    phase = Phase::Candidates;
+                    planTries();
+                }
                 break;
-            case Phase::AtCentre:
-                if (nextCentreMode < centreModes.size()) found = atCentre(centreModes[nextCentreMode++]);
+            case Phase::Candidates:
+                if (nextTry < tries.size() && nextTry < maxTries) found = fromTry(tries[nextTry++]);
                 else phase = Phase::Done;
                 break;
             case Phase::Done:
@@ -104,6 +109,7 @@ std::optional<BarCode> CameraSearch::next() {
 
 std::optional<BarCode> CameraSearch::fromStartPoint(PointI start) {
     record.center = reader.findSymbolCenter(&record, start);
+    examined.push_back({record.center, Mode{false, false}, 2.0});
     if (reader.readBullsEyeAtCentre(record)) return record;
     if (reader.windowCutOffRings(record)) noteCutOff(record.center);
     return std::nullopt;
@@ -117,16 +123,38 @@ std::optional<BarCode> CameraSearch::inGrownWindows(PointF centre) {
     return std::nullopt;
 }
 
-// When nothing else was read, the frame centre once more: with thresholds that follow the
-// light (a shadow's edge or a glare across the symbol), light on dark, or both.
-std::optional<BarCode> CameraSearch::atCentre(const CentreMode& mode) {
-    const ReadingMode scope(reader, mode.inverted, mode.local);
+// The candidates in their polarity, plainly and with thresholds that follow the light
+// (a shadow's edge or a glare across the symbol); then the frame centre with those
+// thresholds, reversed, and both.
+void CameraSearch::planTries() {
+    const Image::GrayView& frame = reader.getFrame();
+    for (const BullsEyeCandidate& c : scanner.scan(frame)) {
+        const PointI p(static_cast<int>(std::lround(c.centre.x)), static_cast<int>(std::lround(c.centre.y)));
+        const bool inverted = c.polarity == BullsEyeCandidate::Polarity::LightCentre;
+        const double near = std::max(2.0, c.moduleSize);
+        tries.push_back({p, Mode{inverted, false}, near});
+        tries.push_back({p, Mode{inverted, true}, near});
+    }
+    for (const Mode& mode : {Mode{false, true}, Mode{true, false}, Mode{true, true}})
+        tries.push_back({starts[0], mode, 2.0});
+}
+
+std::optional<BarCode> CameraSearch::fromTry(const Try& t) {
+    const ReadingMode scope(reader, t.mode.inverted, t.mode.local);
     BarCode again = record;
-    again.center = reader.findSymbolCenter(&again, starts[0]);
-    if (again.center.x < 0) return std::nullopt;  // no rings around the centre
+    again.center = reader.findSymbolCenter(&again, t.point);
+    if (again.center.x < 0) return std::nullopt;  // no rings around the point
+    if (examinedAlready(again.center, t.mode, t.near)) return std::nullopt;
+    examined.push_back({again.center, t.mode, t.near});
     if (reader.readBullsEyeAtCentre(again)) return again;
     if (reader.windowCutOffRings(again) && reader.readBullsEyeInGrownWindows(again)) return again;
     return std::nullopt;
+}
+
+bool CameraSearch::examinedAlready(const PointF& centre, const Mode& mode, double near) const {
+    for (const Examined& e : examined)
+        if (e.mode == mode && centre.dist(e.centre) <= std::max(near, e.near)) return true;
+    return false;
 }
 
 // The start points take what they always took. Beyond them a search reaches clutter that

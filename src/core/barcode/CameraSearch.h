@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/barcode/BarCode.h"
+#include "core/barcode/BullsEyeScanner.h"
 #include "core/math/PointF.h"
 #include "core/math/PointI.h"
 
@@ -14,22 +15,29 @@ namespace Barcode {
 
 class BarCodeReader;
 
-// The search of a camera frame for bull's-eyes: the frame centre and the two square
-// rings of start points around it, then, at the centres where the search window cut the
-// rings off, the same in grown windows, and last a light-on-dark symbol at the centre. It offers, one after the other, every bull's-eye
-// whose mode message the reader accepts, so that a caller whose data reading fails
-// goes on to the next: a chance mode message on clutter does not end the search.
+// The search of a camera frame for bull's-eyes. First the frame centre and the two
+// square rings of start points around it, 24 pixels apart, as the user aims at the
+// symbol; then, at the centres where the search window cut the rings off, the same in
+// grown windows. When none of that was read, the whole frame's bull's-eye candidates
+// (BullsEyeScanner), nearest to the centre first, each in its polarity and then with
+// thresholds that follow the light; last the frame centre with those thresholds and
+// reversed. The search offers, one after the other, every bull's-eye whose mode message
+// the reader accepts, so that a caller whose data reading fails goes on to the next: a
+// chance mode message on clutter does not end the search.
 //
-// A bull's-eye found again at the centre of one offered already, with the same mode
-// message, is not offered again.
-// Right after next() returns a bull's-eye, the reader holds that bull's-eye's sampling
-// state, on which its data reading builds.
+// Beyond the start points a centre already examined in the same way is not examined
+// again, and at most maxTries are. A bull's-eye found again at the centre of one offered
+// already, with the same mode message, is not offered again. Right after next() returns
+// a bull's-eye, the reader holds that bull's-eye's sampling state, on which its data
+// reading builds.
 class CameraSearch {
 public:
     // Start points 24 pixels apart: the centre, then rings 1 and 2.
     static constexpr std::size_t startPointCount = 25;
     // No frame gets more bull's-eyes than this offered.
     static constexpr std::size_t maxOffers = 8;
+    // Readings beyond the start points and grown windows, per frame.
+    static constexpr std::size_t maxTries = 16;
 
     // The search over the reader's frame, from the record the camera path proposes.
     CameraSearch(BarCodeReader& reader, const BarCode& proposed);
@@ -44,19 +52,34 @@ public:
     static std::array<Math::PointI, startPointCount> startPoints(Math::PointI centre);
 
 private:
-    enum class Phase { StartPoints, GrownWindows, AtCentre, Done };
-    struct CentreMode {
+    enum class Phase { StartPoints, GrownWindows, Candidates, Done };
+    // How a centre is read: light on dark or not, with thresholds that follow the light
+    // or not.
+    struct Mode {
         bool inverted;
         bool local;
+        bool operator==(const Mode& o) const { return inverted == o.inverted && local == o.local; }
     };
-    static constexpr std::array<CentreMode, 3> centreModes{{{false, true}, {true, false}, {true, true}}};
+    // A reading from a point; centres within `near` pixels count as one.
+    struct Try {
+        Math::PointI point;
+        Mode mode;
+        double near;
+    };
+    struct Examined {
+        Math::PointF centre;
+        Mode mode;
+        double near;
+    };
     struct Offered {
         BarCode record;
         double moduleSize;
     };
     std::optional<BarCode> fromStartPoint(Math::PointI start);
     std::optional<BarCode> inGrownWindows(Math::PointF centre);
-    std::optional<BarCode> atCentre(const CentreMode& mode);
+    void planTries();
+    std::optional<BarCode> fromTry(const Try& t);
+    bool examinedAlready(const Math::PointF& centre, const Mode& mode, double near) const;
     bool trusted(const BarCode& found) const;
     bool offeredAlready(const BarCode& found) const;
     BarCode offer(const BarCode& found);
@@ -70,7 +93,10 @@ private:
     std::vector<Offered> offered;
     std::vector<Math::PointF> cutOff;
     std::size_t nextCutOff = 0;
-    std::size_t nextCentreMode = 0;
+    BullsEyeScanner scanner;
+    std::vector<Examined> examined;
+    std::vector<Try> tries;
+    std::size_t nextTry = 0;
 };
 
 }  // namespace Barcode
