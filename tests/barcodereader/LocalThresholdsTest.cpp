@@ -84,8 +84,8 @@ TEST_P(LitModules, BinariseToTheirColour) {
     const kavtest::Frame frame = litSymbol(symbol, c);
     std::vector<std::uint8_t> mono(frame.pixels.size(), 128);
     LocalThresholds local;
-    local.binarise(GrayView(frame.pixels.data(), frame.width, frame.height, frame.width), 40, 20, 280, 220,
-                   c.inverted, mono.data());
+    ASSERT_TRUE(local.binarise(GrayView(frame.pixels.data(), frame.width, frame.height, frame.width), 40, 20, 280,
+                               220, c.inverted, mono.data()));
     EXPECT_EQ(modulesRight(symbol, mono, c), 1.0);
     if (c.shadowFactor < 1.0 && !c.inverted) {
         // One threshold for the window, half way between its extremes, does not.
@@ -108,5 +108,15 @@ const LightCase kLight[] = {
 
 INSTANTIATE_TEST_SUITE_P(Light, LitModules, testing::ValuesIn(kLight),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A window without the contrast of a symbol is left alone.
+TEST(LitModules, FlatWindowIsLeftAlone) {
+    kavtest::Frame frame = kavtest::uniformFrame(64, 48, 120);
+    for (std::size_t i = 0; i < frame.pixels.size(); i += 7) frame.pixels[i] = 130;
+    std::vector<std::uint8_t> mono(frame.pixels.size(), 128);
+    LocalThresholds local;
+    EXPECT_FALSE(local.binarise(GrayView(frame.pixels.data(), 64, 48, 64), 0, 0, 64, 48, false, mono.data()));
+    EXPECT_EQ(std::vector<std::uint8_t>(mono.size(), 128), mono);
+}
 
 }  // namespace

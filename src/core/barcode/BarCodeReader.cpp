@@ -142,13 +142,13 @@ void BarCodeReader::calcMono(const GrayView& source, int x0, int y0, int x1, int
 }
 
 // The window clipped like calcMono's, its last row and column left as they were.
-void BarCodeReader::binariseLocally(int x0, int y0, int x1, int y1) {
+bool BarCodeReader::binariseLocally(int x0, int y0, int x1, int y1) {
     ensureMono();
     const int w = frame.width();
     const int h = frame.height();
     if (mono->getWidth() != w || mono->getHeight() != h) mono->setSize(w, h);
-    if (!frameValid() || !clipWindow(x0, y0, x1, y1, w, h)) return;
-    local.binarise(frame, x0, y0, x1, y1, inverted, mono->getChannel()->pixels());
+    if (!frameValid() || !clipWindow(x0, y0, x1, y1, w, h)) return false;
+    return local.binarise(frame, x0, y0, x1, y1, inverted, mono->getChannel()->pixels());
 }
 
 void BarCodeReader::binarise(const GrayView& source, int x0, int y0, int x1, int y1, const Thresholds& t) {
@@ -166,16 +166,14 @@ void BarCodeReader::ensureMono() {
     if (!mono) mono = std::make_shared<GrayBuf>();
 }
 
-void BarCodeReader::binariseAround(PointI p, int r, const RegionFill::Area& window) {
-    if (localThresholds) {
-        binariseLocally(window.left, window.top, window.right, window.bottom);
-        return;
-    }
+bool BarCodeReader::binariseAround(PointI p, int r, const RegionFill::Area& window) {
+    if (localThresholds) return binariseLocally(window.left, window.top, window.right, window.bottom);
     const int q = r / 4;
     const Thresholds t =
         windowThresholds(frame, saturate(std::int64_t{p.x} - q), saturate(std::int64_t{p.y} - q),
                          saturate(std::int64_t{p.x} + q), saturate(std::int64_t{p.y} + q), {0, 128, 255}, inverted);
     binarise(frame, window.left, window.top, window.right, window.bottom, t);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -241,10 +239,10 @@ PointF BarCodeReader::findSymbolCenter(BarCode*, PointI p) {
     area.top = clipWide(std::int64_t{p.y} - r, 0, h - 1);
     area.right = clipWide(std::int64_t{p.x} + r, 0, w - 1);
     area.bottom = clipWide(std::int64_t{p.y} + r, 0, h - 1);
-    binariseAround(p, r, area);
+    const bool binarised = binariseAround(p, r, area);
     // calcMono leaves the window's last row and column as they were.
     centreWindow = {area.left, area.top, area.right, area.bottom};
-    if (localThresholds && !ringsAround(p)) return PointF(-1.0, -1.0);
+    if (localThresholds && (!binarised || !ringsAround(p))) return PointF(-1.0, -1.0);
     const FillKind kind = mono->get(p.x, p.y) > 127 ? FillKind::Light : FillKind::Dark;
     const RegionFill::Tally tally = fillOrNothing(kind, area, p);
     noteFill(area, tally, false);
@@ -270,13 +268,15 @@ PointF BarCodeReader::findCentreInWindow(PointI c, int radius) {
     ensureMono();
     if (mono->getWidth() != w || mono->getHeight() != h) mono->setSize(w, h);
     centreWindow = {area.left, area.top, area.right + 1, area.bottom + 1};
-    if (localThresholds)
-        local.binarise(frame, centreWindow.left, centreWindow.top, centreWindow.right, centreWindow.bottom, inverted,
-                       mono->getChannel()->pixels());
-    else
+    if (localThresholds) {
+        if (!local.binarise(frame, centreWindow.left, centreWindow.top, centreWindow.right, centreWindow.bottom,
+                            inverted, mono->getChannel()->pixels()) ||
+            !ringsAround(c))
+            return PointF(-1.0, -1.0);
+    } else {
         ByteScan::quantise(frame, centreWindow.left, centreWindow.top, centreWindow.right, centreWindow.bottom, t,
                            mono->getChannel()->pixels());
-    if (localThresholds && !ringsAround(c)) return PointF(-1.0, -1.0);
+    }
     const FillKind kind = mono->get(c.x, c.y) > 127 ? FillKind::Light : FillKind::Dark;
     const RegionFill::Tally tally = fillOrNothing(kind, area, c);
     noteFill(area, tally, false);
@@ -287,6 +287,11 @@ PointF BarCodeReader::findCentreInWindow(PointI c, int radius) {
 // slow and meaningless; only rings around the point are worth a fill.
 bool BarCodeReader::ringsAround(PointI p) const {
     return BullsEyeRings::ringLike(scanEdges(p.x, p.y), centreWindow);
+}
+
+bool BarCodeReader::ringsAroundCentre(const BarCode& barcode) const {
+    if (!mono || !frameValid()) return false;
+    return ringsAround(PointI(toCoordinate(barcode.center.x), toCoordinate(barcode.center.y)));
 }
 
 bool BarCodeReader::windowCutOffRings(const BarCode& barcode) const {

@@ -123,6 +123,9 @@ public:
     // centre: changes in every direction inside it, but a form's outermost light ring
     // or its ring fill beyond it.
     bool windowCutOffRings(const BarCode& barcode) const;
+    // Whether the changes around the record's centre in the latest centre search's window
+    // look like a bull's-eye's rings.
+    bool ringsAroundCentre(const BarCode& barcode) const;
     // The centre search again around the record's centre, binarised afresh in windows
     // of twice and then four times the search radius, each followed by the reading of
     // the bull's-eye; the record is put back when none reads.
@@ -223,10 +226,11 @@ private:
     static Thresholds windowThresholds(const Image::GrayView& source, int x0, int y0, int x1, int y1,
                                        Thresholds preset, bool inverted);
     void binarise(const Image::GrayView& source, int x0, int y0, int x1, int y1, const Thresholds& t);
-    void binariseLocally(int x0, int y0, int x1, int y1);
+    bool binariseLocally(int x0, int y0, int x1, int y1);
     // Thresholds from the quarter-size neighbourhood of p, then the four-level image of
     // the window: the binarisation that every centre search starts with.
-    void binariseAround(Math::PointI p, int r, const RegionFill::Area& window);
+    // False when the thresholds that follow the light found too little contrast.
+    bool binariseAround(Math::PointI p, int r, const RegionFill::Area& window);
     int searchRadius() const;
     bool ringsAround(Math::PointI p) const;
     Math::PointF findCentreInWindow(Math::PointI c, int radius);

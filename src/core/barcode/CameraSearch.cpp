@@ -111,6 +111,7 @@ std::optional<BarCode> CameraSearch::fromStartPoint(PointI start) {
     record.center = reader.findSymbolCenter(&record, start);
     examined.push_back({record.center, Mode{false, false}, 2.0});
     if (reader.readBullsEyeAtCentre(record)) return record;
+    if (nextStart == 1) noteVerdict(start, Mode{false, false}, record);
     if (reader.windowCutOffRings(record)) noteCutOff(record.center);
     return std::nullopt;
 }
@@ -140,15 +141,34 @@ void CameraSearch::planTries() {
 }
 
 std::optional<BarCode> CameraSearch::fromTry(const Try& t) {
+    if (hopeless(t)) return std::nullopt;
     const ReadingMode scope(reader, t.mode.inverted, t.mode.local);
     BarCode again = record;
     again.center = reader.findSymbolCenter(&again, t.point);
-    if (again.center.x < 0) return std::nullopt;  // no rings around the point
+    if (again.center.x < 0) {  // no rings around the point
+        verdicts.push_back({t.point, t.mode, false});
+        return std::nullopt;
+    }
     if (examinedAlready(again.center, t.mode, t.near)) return std::nullopt;
     examined.push_back({again.center, t.mode, t.near});
     if (reader.readBullsEyeAtCentre(again)) return again;
+    noteVerdict(t.point, t.mode, again);
     if (reader.windowCutOffRings(again) && reader.readBullsEyeInGrownWindows(again)) return again;
     return std::nullopt;
+}
+
+void CameraSearch::noteVerdict(PointI point, const Mode& mode, const BarCode& failed) {
+    verdicts.push_back({point, mode, reader.ringsAroundCentre(failed)});
+}
+
+// The reversed binarisation has its changes where the other has them: without rings
+// there, the reversed reading finds none either.
+bool CameraSearch::hopeless(const Try& t) const {
+    for (const Verdict& v : verdicts)
+        if (v.point.x == t.point.x && v.point.y == t.point.y && v.mode.local == t.mode.local &&
+            v.mode.inverted != t.mode.inverted && !v.ringLike)
+            return true;
+    return false;
 }
 
 bool CameraSearch::examinedAlready(const PointF& centre, const Mode& mode, double near) const {

@@ -71,6 +71,12 @@ private:
         Mode mode;
         double near;
     };
+    // Whether a failed reading from a point showed rings around its centre.
+    struct Verdict {
+        Math::PointI point;
+        Mode mode;
+        bool ringLike;
+    };
     struct Offered {
         BarCode record;
         double moduleSize;
@@ -80,6 +86,8 @@ private:
     void planTries();
     std::optional<BarCode> fromTry(const Try& t);
     bool examinedAlready(const Math::PointF& centre, const Mode& mode, double near) const;
+    void noteVerdict(Math::PointI point, const Mode& mode, const BarCode& failed);
+    bool hopeless(const Try& t) const;
     bool trusted(const BarCode& found) const;
     bool offeredAlready(const BarCode& found) const;
     BarCode offer(const BarCode& found);
@@ -95,6 +103,7 @@ private:
     std::size_t nextCutOff = 0;
     BullsEyeScanner scanner;
     std::vector<Examined> examined;
+    std::vector<Verdict> verdicts;
     std::vector<Try> tries;
     std::size_t nextTry = 0;
 };

@@ -38,9 +38,9 @@ int quarterUp(int low, int high) { return low + (high - low) / 4; }
 
 }  // namespace
 
-void LocalThresholds::binarise(const Image::GrayView& frame, int x0, int y0, int x1, int y1, bool inverted,
+bool LocalThresholds::binarise(const Image::GrayView& frame, int x0, int y0, int x1, int y1, bool inverted,
                                std::uint8_t* mono) {
-    if (x1 <= x0 || y1 <= y0) return;
+    if (x1 <= x0 || y1 <= y0) return false;
     // The light falls on the pixels as they are: the thresholds are the image's, only
     // the classes swap for an inverted reading.
     const std::uint8_t lightLevel = inverted ? 0 : 255;
@@ -95,7 +95,8 @@ void LocalThresholds::binarise(const Image::GrayView& frame, int x0, int y0, int
     }
     // A neighbourhood with less contrast than a quarter of the window's holds one level.
     const int windowLight = lightest(window.low, window.high, window.highSaturated, 16);
-    const int minimumContrast = std::max(16, (windowLight - window.low) / 4);
+    if (windowLight - window.low < minimumContrast) return false;
+    const int blockContrast = std::max(16, (windowLight - window.low) / 4);
     const int windowThreshold = quarterUp(window.low, windowLight);
 
     thresholds.assign(blocks.size(), 0);
@@ -110,8 +111,8 @@ void LocalThresholds::binarise(const Image::GrayView& frame, int x0, int y0, int
                     n.high = std::max(n.high, b.high);
                     n.highSaturated = std::max(n.highSaturated, b.highSaturated);
                 }
-            const int light = lightest(n.low, n.high, n.highSaturated, minimumContrast);
-            const int t = light - n.low >= minimumContrast ? quarterUp(n.low, light) : windowThreshold;
+            const int light = lightest(n.low, n.high, n.highSaturated, blockContrast);
+            const int t = light - n.low >= blockContrast ? quarterUp(n.low, light) : windowThreshold;
             thresholds[static_cast<std::size_t>(by) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(bx)] =
                 static_cast<std::uint8_t>(std::clamp(t, 0, 255));
         }
@@ -139,6 +140,7 @@ void LocalThresholds::binarise(const Image::GrayView& frame, int x0, int y0, int
         }
         for (; i < span; ++i) out[i] = row[i] > t[i] ? lightLevel : static_cast<std::uint8_t>(255 - lightLevel);
     }
+    return true;
 }
 
 }  // namespace Barcode

@@ -24,8 +24,10 @@ public:
     // Writes 0 (dark) or 255 (light) for columns [x0, x1) and rows [y0, y1) of the frame
     // into the packed image `mono` of the frame's width; inverted, the classes swap (the
     // thresholds stay the image's: a shadow darkens light modules whichever they are).
-    // The window lies inside the frame.
-    void binarise(const Image::GrayView& frame, int x0, int y0, int x1, int y1, bool inverted, std::uint8_t* mono);
+    // The window lies inside the frame. A window of less contrast than minimumContrast
+    // holds no symbol: then nothing is written and the result is false.
+    bool binarise(const Image::GrayView& frame, int x0, int y0, int x1, int y1, bool inverted, std::uint8_t* mono);
+    static constexpr int minimumContrast = 24;
 
 private:
     struct Range {
