@@ -109,6 +109,44 @@ const LightCase kLight[] = {
 INSTANTIATE_TEST_SUITE_P(Light, LitModules, testing::ValuesIn(kLight),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A glare over the bull's-eye washes out part of its rings; mirrored through the centre,
+// the binarised rings are whole again, and a glare elsewhere (or none) changes nothing.
+TEST(LitModules, RingsUnderAGlareAreMirrored) {
+    kavtest::AztecOptions options;
+    options.size = 2;
+    const kavtest::ZintSymbol symbol = kavtest::encodeAztec(std::string("mirror"), options);
+    ASSERT_TRUE(symbol.ok());
+    kavtest::FrameOptions o;
+    o.width = 320;
+    o.height = 240;
+    o.moduleSize = 6.0;
+    o.noise = 2.0;
+    o.glareU = 2.0;
+    o.glareV = -2.0;
+    o.glareRadius = 1.8;
+    const kavtest::Frame frame = kavtest::renderFrame(symbol, o);
+    const GrayView view(frame.pixels.data(), frame.width, frame.height, frame.width);
+    std::vector<std::uint8_t> mono(frame.pixels.size(), 128);
+    LocalThresholds local;
+    ASSERT_TRUE(local.binarise(view, 40, 20, 280, 220, false, mono.data()));
+    ASSERT_TRUE(local.sawGlare());
+    // The bull's-eye: modules up to four from the central one, whose centre is at (159.5, 119.5).
+    auto ringsRight = [&] {
+        int right = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                const int x = 160 + 6 * dx - 1;
+                const int y = 120 + 6 * dy - 1;
+                const bool dark = mono[static_cast<std::size_t>(y) * 320 + static_cast<std::size_t>(x)] < 128;
+                right += dark == symbol.darkAtCentre(dx, dy) ? 1 : 0;
+            }
+        return right;
+    };
+    EXPECT_LT(ringsRight(), 81);
+    local.mirrorOverGlare(view, 159.5, 119.5, mono.data());
+    EXPECT_EQ(ringsRight(), 81);
+}
+
 // A window without the contrast of a symbol is left alone.
 TEST(LitModules, FlatWindowIsLeftAlone) {
     kavtest::Frame frame = kavtest::uniformFrame(64, 48, 120);

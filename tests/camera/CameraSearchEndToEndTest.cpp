@@ -1,6 +1,6 @@
 // The camera search on frames its start points alone do not read: rings that the
 // search window cuts off, symbols anywhere in the frame, light symbols on dark, a
-// shadow's edge across the bull's-eye.
+// shadow's edge or a glare across the bull's-eye.
 #include <memory>
 #include <ostream>
 #include <string>
@@ -265,6 +265,50 @@ const ShadowCase kShadows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Edges, ShadowEdge, testing::ValuesIn(kShadows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- A glare on the bull's-eye ------------------------------------------------------------
+
+struct GlareCase {
+    const char* name;
+    int sizeOption;
+    double u;  // glare centre, modules from the central module
+    double v;
+    double share;  // of the symbol's area
+    double rotation;
+};
+
+void PrintTo(const GlareCase& c, std::ostream* os) { *os << c.name; }
+
+class GlareOnBullsEye : public testing::TestWithParam<GlareCase> {};
+
+// A saturated disc over part of the rings: mirrored through the centre, the rings it
+// washed out are whole again.
+TEST_P(GlareOnBullsEye, IsRead) {
+    const GlareCase& c = GetParam();
+    const std::string payload = "glare " + std::to_string(c.sizeOption);
+    const kavtest::ZintSymbol symbol = kavtest::encodeForced(payload, c.sizeOption);
+    FrameOptions o;
+    o.rotation = c.rotation;
+    o.blur = 0.5;
+    o.noise = 3.0;
+    o.seed = 6;
+    o.glareU = c.u;
+    o.glareV = c.v;
+    o.glareRadius = kavtest::glareRadiusFor(symbol, c.share);
+    const Read read = readCamera(kavtest::renderFrame(symbol, o));
+    EXPECT_EQ(read.stage, 2) << read.status;
+    EXPECT_EQ(read.message, payload);
+}
+
+const GlareCase kGlares[] = {
+    {"CompactOneLayer", 1, 3.0, -3.0, 0.05, 10.0},
+    {"CompactTwoLayers", 2, -3.0, 2.5, 0.05, 80.0},
+    {"CompactThreeLayers", 3, -3.0, 2.5, 0.05, 80.0},
+    {"FullRangeTwoLayers", 6, 3.0, -3.0, 0.05, 10.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Discs, GlareOnBullsEye, testing::ValuesIn(kGlares),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LightOnDark, NormalSymbolsSayTheyAreNot) {

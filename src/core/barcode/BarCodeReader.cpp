@@ -242,11 +242,19 @@ PointF BarCodeReader::findSymbolCenter(BarCode*, PointI p) {
     const bool binarised = binariseAround(p, r, area);
     // calcMono leaves the window's last row and column as they were.
     centreWindow = {area.left, area.top, area.right, area.bottom};
-    if (localThresholds && (!binarised || !ringsAround(p))) return PointF(-1.0, -1.0);
+    if (localThresholds && !binarised) return PointF(-1.0, -1.0);
+    const bool glare = localThresholds && local.sawGlare();
+    if (localThresholds && !glare && !ringsAround(p)) return PointF(-1.0, -1.0);
     const FillKind kind = mono->get(p.x, p.y) > 127 ? FillKind::Light : FillKind::Dark;
     const RegionFill::Tally tally = fillOrNothing(kind, area, p);
     noteFill(area, tally, false);
-    return tally.centroid();
+    const PointF centre = tally.centroid();
+    if (glare) {
+        if (tally.count == 0) return centre;
+        local.mirrorOverGlare(frame, centre.x, centre.y, mono->getChannel()->pixels());
+        if (!ringsAround(PointI(toCoordinate(centre.x), toCoordinate(centre.y)))) return PointF(-1.0, -1.0);
+    }
+    return centre;
 }
 
 int BarCodeReader::searchRadius() const { return std::min((frame.width() - 1) / 6, (frame.height() - 1) / 6); }

@@ -177,11 +177,16 @@ bool CameraSearch::examinedAlready(const PointF& centre, const Mode& mode, doubl
     return false;
 }
 
-// The start points take what they always took. Beyond them a search reaches clutter that
-// the start points never saw, where a ring with two wrong words passes for a mode message
-// ever so often; there a message is taken with one repair at most.
+// The start points take what they always took, and so does the frame centre, where the
+// user aims, read in its own polarity. Beyond them a search reaches clutter that the start
+// points never saw, and a reversed reading sees the inside out of every scene, where a
+// ring with two wrong words passes for a mode message ever so often; there a message is
+// taken with one repair at most.
 bool CameraSearch::trusted(const BarCode& found) const {
-    return phase == Phase::StartPoints || found.modeCorrections <= 1;
+    if (phase == Phase::StartPoints) return true;
+    const bool atCentre = phase == Phase::Candidates && nextTry > 0 &&
+                          tries[nextTry - 1].point.x == starts[0].x && tries[nextTry - 1].point.y == starts[0].y;
+    return found.modeCorrections <= 1 || (atCentre && !found.inverted);
 }
 
 // Start points that find the same centre would grow the same windows.

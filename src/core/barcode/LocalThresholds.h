@@ -28,16 +28,31 @@ public:
     // holds no symbol: then nothing is written and the result is false.
     bool binarise(const Image::GrayView& frame, int x0, int y0, int x1, int y1, bool inverted, std::uint8_t* mono);
     static constexpr int minimumContrast = 24;
+    // Whether the latest window held a patch of saturated pixels (three quarters of a
+    // block).
+    bool sawGlare() const { return glare; }
+
+    // A bull's-eye's rings are symmetric about its centre: where a glare washed them out,
+    // the binarised pixels mirrored through the centre stand in for them. Every pixel
+    // within glareReach of a saturated one in the latest window takes the value of its
+    // mirror image, when that lies in the window and away from the glare.
+    static constexpr int glareReach = 6;
+    void mirrorOverGlare(const Image::GrayView& frame, double cx, double cy, std::uint8_t* mono);
 
 private:
     struct Range {
         std::uint8_t low;
         std::uint8_t high;           // lightest unsaturated pixel, or 0 when none
         std::uint8_t highSaturated;  // lightest pixel
+        std::uint8_t saturatedCount;
     };
     std::vector<Range> blocks;
     std::vector<std::uint8_t> thresholds;
     std::vector<std::uint8_t> expanded;
+    // The latest window and, per pixel of it, whether a glare is near.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool glare = false;
+    std::vector<std::uint8_t> nearGlare;
 };
 
 }  // namespace Barcode
