@@ -24,11 +24,17 @@ public:
     // messages are still right more often than not.)
     static constexpr std::size_t firstOuterThreshold = 7;
 
-    // One bit per sample: dark when below min + (max - min) * fraction.
+    // Samples from this level on are saturated (a glare, or beyond the frame).
+    static constexpr std::uint32_t saturated = 250;
+
+    // One bit per sample: dark when below min + (max - min) * fraction. A sample beyond
+    // the frame counts as 255, the lightest a pixel can be.
     static void bits(const std::vector<std::uint32_t>& samples, float fraction, Common::BitCyclicArray& bits);
     // Fills the record from the first accepted reading (orientation, layers, data
-    // codewords, the words repaired); false when none is accepted.
+    // codewords, the words repaired); false when none is accepted. Last come the inner
+    // thresholds between the extremes of the unsaturated samples, when some are saturated.
     static bool read(BarCode& barcode, const std::vector<std::uint32_t>& samples);
+    static bool unsaturatedExtremes(const std::vector<std::uint32_t>& samples, std::uint32_t& lo, std::uint32_t& hi);
 };
 
 }  // namespace Barcode
