@@ -21,8 +21,7 @@ ReadResult ResultAssembler::assemble(const AztecCore::Barcode::SymbolRead& read,
     result.checkCodewords = symbol.K();
     result.correctedCodewords = ContentFields::correctedCodewords(read);
     result.mirrored = symbol.mirrored;
-    // Only dark-on-light symbols are read so far.
-    result.inverted = false;
+    result.inverted = symbol.inverted;
     result.readerInit = ContentFields::readerInit(read);
     result.rune = ContentFields::rune(read);
     result.structuredAppend = ContentFields::structuredAppend(read);

@@ -162,10 +162,11 @@ TEST(ByteScan, QuantisingTwinsAgree) {
         const int x1 = x0 + static_cast<int>(random() % (w - x0 + 1));
         const int y0 = static_cast<int>(random() % h);
         const int y1 = y0 + static_cast<int>(random() % (h - y0 + 1));
-        // Ordered, unordered and unreachable thresholds alike.
+        // Ordered, unordered and unreachable thresholds alike, on the pixels or, every
+        // other trial, on 255 minus them.
         const ByteScan::Thresholds t{static_cast<std::uint32_t>(random() % 300),
                                      static_cast<std::uint32_t>(random() % 300),
-                                     static_cast<std::uint32_t>(random() % 300)};
+                                     static_cast<std::uint32_t>(random() % 300), trial % 2 == 1};
         std::vector<std::uint8_t> expected(static_cast<std::size_t>(w) * h);
         for (auto& b : expected) b = static_cast<std::uint8_t>(random());
         std::vector<std::uint8_t> blocks = expected;
@@ -175,6 +176,13 @@ TEST(ByteScan, QuantisingTwinsAgree) {
         ByteScan::quantise(p.view, x0, y0, x1, y1, t, chosen.data());
         ASSERT_EQ(blocks, expected) << "trial " << trial;
         ASSERT_EQ(chosen, expected) << "trial " << trial;
+        if (!t.inverted) continue;
+        Picture negative = p;
+        for (auto& b : negative.bytes) b = static_cast<std::uint8_t>(255 - b);
+        negative.view = GrayView(negative.bytes.data(), w, h, p.view.stride());
+        std::vector<std::uint8_t> plain = blocks;
+        ByteScan::quantiseScalar(negative.view, x0, y0, x1, y1, {t.low, t.mid, t.high}, plain.data());
+        ASSERT_EQ(plain, expected) << "trial " << trial;
     }
 }
 

@@ -179,6 +179,51 @@ TEST(CameraPipeline, FailedGridFallbacksLeaveTheSpecifiedReading) {
     expectSameState(stateOf(reader, r), expected);
 }
 
+// A scrambled symbol at the centre and another symbol on the start point two rings
+// down and right, 3-pixel modules, a module of margin each.
+Frame besideEachOther(const kavtest::ZintSymbol& centre, const kavtest::ZintSymbol& aside) {
+    FrameOptions o;
+    o.moduleSize = 3.0;
+    o.quietZone = 1;
+    const Frame first = kavtest::renderFrame(centre, o);
+    o.offsetX = 48.0;
+    o.offsetY = 48.0;
+    return kavtest::renderFrameOver(aside, o, first);
+}
+
+struct SecondSymbolCase {
+    const char* name;
+    bool asideScrambled;
+    int stage;
+    const char* status;
+    const char* message;
+};
+
+void PrintTo(const SecondSymbolCase& c, std::ostream* os) { *os << c.name; }
+
+class DataFailsAtTheCentre : public testing::TestWithParam<SecondSymbolCase> {};
+
+// The centre's mode message is read but its data is not: the search goes on, and the
+// symbol beside it is read; when that fails too, the centre's bull's-eye is reported.
+TEST_P(DataFailsAtTheCentre, SearchGoesOn) {
+    const SecondSymbolCase& c = GetParam();
+    const kavtest::ZintSymbol centre = kavtest::withScrambledData(kavtest::encodeForced("scrambled centre", 2), 3);
+    kavtest::ZintSymbol aside = kavtest::encodeForced("beside it", 1);
+    if (c.asideScrambled) aside = kavtest::withScrambledData(aside, 4);
+    const Outcome out = runCamera(besideEachOther(centre, aside));
+    EXPECT_EQ(out.stage, c.stage);
+    EXPECT_EQ(out.status, c.status);
+    EXPECT_EQ(out.message, c.message);
+}
+
+const SecondSymbolCase kSecondSymbols[] = {
+    {"ReadBesideIt", false, 2, "Read data (C 0' L: 1 D: 54 ECC: 47%)\n #err=0", "beside it"},
+    {"NeitherRead", true, 1, "Detected barcode area (C 0' L: 2 D: 90 ECC: 62%)", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Frames, DataFailsAtTheCentre, testing::ValuesIn(kSecondSymbols),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CameraPipeline, RepairedCodewordsAreCounted) {
     const std::string payload = "Three codewords repaired";
     const kavtest::ZintSymbol symbol = kavtest::encodeForced(payload, 3);

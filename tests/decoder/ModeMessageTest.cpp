@@ -1,9 +1,13 @@
+#include <array>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "SymbolViews.h"
 #include "core/barcode/AztecDecoder.h"
+#include "reedsolomon/GenericGF.h"
+#include "reedsolomon/ReedSolomonDecoder.h"
+#include "support/ReedSolomonEncoder.h"
 
 namespace {
 
@@ -78,6 +82,80 @@ TEST(ModeMessage, TooManyWrongWordsAreRefused) {
     BarCode record = recordFor(symbol);
     EXPECT_FALSE(AztecDecoder::processBullsEyeData(&record, &ring, false));
     EXPECT_EQ(record.getL(), 0);
+}
+
+// The 7 words of a compact mode message as the symbol shows them.
+Block compactMessageWords(const ZintSymbol& symbol) {
+    const std::vector<bool> bits = modeMessageBits(symbol);
+    Block words(7, 0);
+    for (std::size_t b = 0; b < bits.size(); ++b) words[b / 4] = (words[b / 4] << 1) | (bits[b] ? 1 : 0);
+    return words;
+}
+
+// Writes the words into the symbol's mode-message modules.
+void writeCompactMessage(ZintSymbol& symbol, const Block& words) {
+    const Block shown = compactMessageWords(symbol);
+    for (int bit = 0; bit < 28; ++bit) {
+        const int shift = 3 - bit % 4;
+        if (((shown[static_cast<std::size_t>(bit / 4)] ^ words[static_cast<std::size_t>(bit / 4)]) >> shift & 1) == 0)
+            continue;
+        const auto module = modeMessageModule(symbol, bit);
+        flipModule(symbol, symbol.size / 2 + module.first, symbol.size / 2 + module.second);
+    }
+}
+
+// A compact message of five check words is one word in three from another valid one
+// where both lie six words apart: repairing three words then reaches the message not
+// written as readily as the one written. Such a repair is refused.
+TEST(ModeMessage, ThreeRepairedWordsOfACompactMessageAreRefused) {
+    const ZintSymbol clean = symbolOfSize(2);
+    const Block written = compactMessageWords(clean);
+    auto& field = Aztec::ReedSolomon::GenericGF::AztecParam;
+    bool tried = false;
+    for (int data = 0; data < 256 && !tried; ++data) {
+        const Block other = encode(field, {data >> 4, data & 15}, 5);
+        std::vector<std::size_t> differing;
+        for (std::size_t k = 0; k < 7; ++k)
+            if (other[k] != written[k]) differing.push_back(k);
+        if (differing.size() != 6) continue;
+        // Halfway: the first three differing words from the other message.
+        Block halfway = written;
+        for (std::size_t k = 0; k < 3; ++k) halfway[differing[k]] = other[differing[k]];
+        std::vector<int> repaired = halfway;
+        Aztec::ReedSolomon::ReedSolomonDecoder decoder(&field);
+        try {
+            if (decoder.decode(repaired, 5) != 3) continue;
+        } catch (const std::exception&) {
+            continue;
+        }
+        tried = true;
+        ZintSymbol symbol = clean;
+        writeCompactMessage(symbol, halfway);
+        BitCyclicArray ring = sampleRing(symbol, {});
+        BarCode record = recordFor(symbol);
+        int corrections = -1;
+        EXPECT_FALSE(AztecDecoder::processBullsEyeData(&record, &ring, false, corrections)) << "data " << data;
+        EXPECT_EQ(corrections, 3);
+        EXPECT_EQ(record.getL(), 0);
+    }
+    EXPECT_TRUE(tried) << "no message lies halfway between two";
+}
+
+// Two words repaired of five check words still pass, and the count is told.
+TEST(ModeMessage, RepairedWordsAreCounted) {
+    const ZintSymbol clean = symbolOfSize(2);
+    for (int wrong = 0; wrong <= 2; ++wrong) {
+        ZintSymbol symbol = clean;
+        Block words = compactMessageWords(clean);
+        for (int k = 0; k < wrong; ++k) words[static_cast<std::size_t>(2 * k + 1)] ^= 9;
+        writeCompactMessage(symbol, words);
+        BitCyclicArray ring = sampleRing(symbol, {});
+        BarCode record = recordFor(symbol);
+        int corrections = -1;
+        ASSERT_TRUE(AztecDecoder::processBullsEyeData(&record, &ring, false, corrections));
+        EXPECT_EQ(corrections, wrong);
+        EXPECT_EQ(record.dataCodewords, clean.dataCodewords);
+    }
 }
 
 TEST(ModeMessage, UnknownCornerPatternLeavesTheRecordAlone) {

@@ -2,6 +2,7 @@
 // is a flag where no count of the symbol's size needs it.
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 #include "SymbolViews.h"
 #include "core/barcode/AztecDecoder.h"
 #include "reedsolomon/GenericGF.h"
+#include "reedsolomon/ReedSolomonDecoder.h"
 #include "support/ReedSolomonEncoder.h"
 
 namespace {
@@ -127,14 +129,15 @@ int wordsApart(const Block& a, const Block& b) {
 
 // Five check words repair two wrong words; a repair of three can reach a
 // message other than the one written, and misread rings are often repaired
-// into a flagged count that way. A flag is only read from a message at most
-// two words away from what was sampled.
+// into a flagged count that way. Such repairs are refused: every message
+// taken, a flagged one included, lies at most two words away from what was
+// sampled.
 TEST(ReaderInit, FlagNeedsATrustedMessage) {
     std::mt19937 random(24778);
     std::uniform_int_distribution<int> word(0, 6);
     std::uniform_int_distribution<int> change(1, 15);
     std::uniform_int_distribution<int> count(0, 15);
-    int untrustedRepairs = 0;
+    int threeWordRepairs = 0;
     for (int round = 0; round < 20000; ++round) {
         // A one-layer init message, the count bits other than the flag at random.
         const int data = 32 | count(random);
@@ -145,17 +148,20 @@ TEST(ReaderInit, FlagNeedsATrustedMessage) {
             if (std::find(wrong.begin(), wrong.end(), w) == wrong.end()) wrong.push_back(w);
         }
         for (int w : wrong) received[static_cast<std::size_t>(w)] ^= change(random);
+        std::vector<int> repaired = received;
+        try {
+            Aztec::ReedSolomon::ReedSolomonDecoder decoder(&Aztec::ReedSolomon::GenericGF::AztecParam);
+            if (decoder.decode(repaired, 5) == 3) ++threeWordRepairs;
+        } catch (const std::exception&) {
+        }
         BitCyclicArray ring = compactRing(received);
         BarCode record;
         record.subtype = AztecCore::Barcode::Compact;
         if (!AztecDecoder::processBullsEyeData(&record, &ring, false)) continue;
-        if (record.readerInit) {
-            EXPECT_LE(wordsApart(compactMessage(record), received), 2);
-        } else if (record.dataCodewords > record.C_w()) {
-            ++untrustedRepairs;  // a flagged count reached by a repair of three words
-        }
+        EXPECT_LE(wordsApart(compactMessage(record), received), 2);
     }
-    EXPECT_GT(untrustedRepairs, 0);
+    // The decoder alone would have taken some of them.
+    EXPECT_GT(threeWordRepairs, 0);
 }
 
 }  // namespace

@@ -165,18 +165,23 @@ struct ReadCount {
 // A reader-initialisation symbol sets the top bit of the count field. In the
 // sizes whose codewords all can be counted without that bit (compact with one
 // layer, full-range up to 24 layers), a count with it would never fit, so the
-// bit is the flag; in the larger ones it counts. A message repaired beyond
-// what its check words vouch for is not taken for a flagged one: misread rings
-// are often repaired into a count that does not fit, and would then pass.
-ReadCount readDataCodewordCount(int field, int fieldBits, int codewords, bool trusted) {
+// bit is the flag; in the larger ones it counts.
+ReadCount readDataCodewordCount(int field, int fieldBits, int codewords) {
     const int flag = 1 << (fieldBits - 1);
-    if (trusted && (field & flag) != 0 && codewords <= flag) return {(field & ~flag) + 1, true};
+    if ((field & flag) != 0 && codewords <= flag) return {(field & ~flag) + 1, true};
     return {field + 1, false};
 }
 
 }  // namespace
 
 bool AztecDecoder::processBullsEyeData(BarCode* barcode, BitCyclicArray* ring, bool skipOrientation) {
+    int corrections = 0;
+    return processBullsEyeData(barcode, ring, skipOrientation, corrections);
+}
+
+bool AztecDecoder::processBullsEyeData(BarCode* barcode, BitCyclicArray* ring, bool skipOrientation,
+                                       int& corrections) {
+    corrections = 0;
     if (barcode == nullptr || ring == nullptr || ring->length() < 4) return false;
     const int q = ring->length() / 4;
     Rotation rotation = Rot0;
@@ -199,19 +204,20 @@ bool AztecDecoder::processBullsEyeData(BarCode* barcode, BitCyclicArray* ring, b
         extractCompactMessage(*ring, s, mirrored, message);
     else
         extractFullRangeMessage(*ring, s, mirrored, message);
-    int corrections = 0;
     try {
         corrections = correctModeMessage(&message, compact);
     } catch (const std::exception&) {
         return false;
     }
+    // Three words repaired of a compact message's five check words is beyond what they
+    // vouch for: such a repair can land on a message other than the one written.
+    if (!withinCheckWords(corrections, compact)) return false;
     int position = 0;
     const int layers = extractInt(&message, position, compact ? 2 : 5) + 1;
     const int countBits = compact ? 6 : 11;
     const int countField = extractInt(&message, position, countBits);
     barcode->setL(layers);
-    const ReadCount count =
-        readDataCodewordCount(countField, countBits, barcode->C_w(), withinCheckWords(corrections, compact));
+    const ReadCount count = readDataCodewordCount(countField, countBits, barcode->C_w());
     barcode->dataCodewords = count.dataCodewords;
     barcode->readerInit = count.readerInit;
     barcode->rune = false;

@@ -28,7 +28,11 @@ public:
     // the sampled mode-message ring into the record; false when the ring is
     // not an acceptable mode message. skipOrientation assumes an upright,
     // unmirrored ring.
+    // A message repaired in more words than half its check words is refused.
     static bool processBullsEyeData(BarCode* barcode, Common::BitCyclicArray* ring, bool skipOrientation);
+    // The same, also telling how many words the correction repaired (0 when refused).
+    static bool processBullsEyeData(BarCode* barcode, Common::BitCyclicArray* ring, bool skipOrientation,
+                                    int& corrections);
     // Reads a compact ring as a rune: a core of 11 × 11 modules whose ring holds
     // a value of 0 … 255 and nothing follows. Taken only when the ring needs no
     // correction; fills the record's orientation and rune fields, with no layers.

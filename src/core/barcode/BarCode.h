@@ -46,6 +46,10 @@ public:
     SymbolContent content;
     // Codewords corrected by the latest successful data correction of this record.
     std::int32_t correctedCodewords = 0;
+    // Read as light modules on dark (polarity reversed).
+    bool inverted = false;
+    // Words of the mode message that its correction repaired.
+    std::int32_t modeCorrections = 0;
 
     int B() const { return codewordBits; }
     int C_w() const { return codewordCount; }

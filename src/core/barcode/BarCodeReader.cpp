@@ -6,10 +6,10 @@
 #include <exception>
 #include <limits>
 
+#include "core/barcode/BullsEyeRings.h"
+#include "core/barcode/CameraSearch.h"
+#include "core/barcode/ModeRing.h"
 #include "core/math/Basic.h"
-#include "core/math/LeastSquares.h"
-#include "core/math/LinearAlgebra.h"
-#include "core/math/StraightLine.h"
 
 namespace AztecCore {
 namespace Barcode {
@@ -59,20 +59,11 @@ std::size_t pixelIndex(std::int64_t x, std::int64_t y, int width) {
     return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
 }
 
-bool insideImage(std::int64_t x, std::int64_t y, int w, int h) { return x >= 0 && y >= 0 && x < w && y < h; }
-
-// Euclidean distance as the point types compute it (power function, exponent 2).
-double distance(std::int64_t dx, std::int64_t dy) {
-    return std::sqrt(std::pow(static_cast<double>(dx), 2.0) + std::pow(static_cast<double>(dy), 2.0));
-}
-
 GrayView viewOf(const BarCodeReader::FrameHandle& image) { return image ? GrayView::of(*image) : GrayView(); }
 
 // Largest cut-out the reader hands out; beyond it the geometry is garbage.
 constexpr std::int64_t maxCutOutPixels = std::int64_t{1} << 26;
 
-constexpr std::array<float, 11> ringThresholds = {0.5f, 0.45f, 0.55f, 0.4f, 0.6f, 0.3f,
-                                                  0.7f, 0.2f,  0.8f,  0.1f, 0.9f};
 
 }  // namespace
 
@@ -90,11 +81,17 @@ void BarCodeReader::setGray(GrayBuf* image) {
 void BarCodeReader::setGray(FrameHandle image) {
     frameOwner = image ? std::move(image) : std::make_shared<const GrayBuf>();
     frame = GrayView::of(*frameOwner);
+    invertedFrame.forget();
 }
 
 void BarCodeReader::setFrame(const GrayView& view) {
     frameOwner.reset();
     frame = view;
+    invertedFrame.forget();
+}
+
+const GrayView& BarCodeReader::frameFor(const BarCode& barcode) {
+    return barcode.inverted ? invertedFrame.of(frame) : frame;
 }
 
 std::unique_ptr<std::vector<std::unique_ptr<BarCode>>> BarCodeReader::findBarcodeSimple() {
@@ -107,15 +104,17 @@ std::unique_ptr<std::vector<std::unique_ptr<BarCode>>> BarCodeReader::findBarcod
 
 void BarCodeReader::doInitialPreprocessing(PointI) {}
 
+// Inverted, the window's pixels count as 255 - v: the darkest becomes the lightest.
 BarCodeReader::Thresholds BarCodeReader::windowThresholds(const GrayView& source, int x0, int y0, int x1, int y1,
-                                                          Thresholds preset) {
+                                                          Thresholds preset, bool inverted) {
+    preset.inverted = inverted;
     if (!source.isValid() || !clipWindow(x0, y0, x1, y1, source.width(), source.height())) return preset;
     const ByteScan::GreyRange range = ByteScan::greyRange(source, x0, y0, x1, y1);
-    const std::uint32_t minimum = range.minimum;
-    const std::uint32_t maximum = range.maximum;
+    const std::uint32_t minimum = inverted ? 255u - range.maximum : range.minimum;
+    const std::uint32_t maximum = inverted ? 255u - range.minimum : range.maximum;
     const std::uint32_t mid = (maximum + minimum) >> 1;
     const std::uint32_t low = (mid + minimum) >> 1;
-    return {low, mid, (maximum + low) >> 1};
+    return {low, mid, (maximum + low) >> 1, inverted};
 }
 
 void BarCodeReader::calcMonoParamsSimple(const FrameHandle& source, int x0, int y0, int x1, int y1,
@@ -125,7 +124,7 @@ void BarCodeReader::calcMonoParamsSimple(const FrameHandle& source, int x0, int 
 
 void BarCodeReader::calcMonoParamsSimple(const GrayView& source, int x0, int y0, int x1, int y1,
                                          std::uint32_t& low, std::uint32_t& mid, std::uint32_t& high) {
-    const Thresholds t = windowThresholds(source, x0, y0, x1, y1, {low, mid, high});
+    const Thresholds t = windowThresholds(source, x0, y0, x1, y1, {low, mid, high}, false);
     low = t.low;
     mid = t.mid;
     high = t.high;
@@ -139,12 +138,26 @@ void BarCodeReader::calcMono(const FrameHandle& source, int x0, int y0, int x1, 
 
 void BarCodeReader::calcMono(const GrayView& source, int x0, int y0, int x1, int y1, std::uint32_t low,
                              std::uint32_t mid, std::uint32_t high) {
+    binarise(source, x0, y0, x1, y1, {low, mid, high});
+}
+
+// The window clipped like calcMono's, its last row and column left as they were.
+bool BarCodeReader::binariseLocally(int x0, int y0, int x1, int y1) {
+    ensureMono();
+    const int w = frame.width();
+    const int h = frame.height();
+    if (mono->getWidth() != w || mono->getHeight() != h) mono->setSize(w, h);
+    if (!frameValid() || !clipWindow(x0, y0, x1, y1, w, h)) return false;
+    return local.binarise(frame, x0, y0, x1, y1, inverted, mono->getChannel()->pixels());
+}
+
+void BarCodeReader::binarise(const GrayView& source, int x0, int y0, int x1, int y1, const Thresholds& t) {
     ensureMono();
     const int w = source.width();
     const int h = source.height();
     if (mono->getWidth() != w || mono->getHeight() != h) mono->setSize(w, h);
     if (!source.isValid() || !clipWindow(x0, y0, x1, y1, w, h)) return;
-    ByteScan::quantise(source, x0, y0, x1, y1, {low, mid, high}, mono->getChannel()->pixels());
+    ByteScan::quantise(source, x0, y0, x1, y1, t, mono->getChannel()->pixels());
 }
 
 bool BarCodeReader::_isDark(int x, int y) const { return mono && mono->get(x, y) < 128; }
@@ -153,12 +166,14 @@ void BarCodeReader::ensureMono() {
     if (!mono) mono = std::make_shared<GrayBuf>();
 }
 
-void BarCodeReader::binariseAround(PointI p, int r, const RegionFill::Area& window) {
+bool BarCodeReader::binariseAround(PointI p, int r, const RegionFill::Area& window) {
+    if (localThresholds) return binariseLocally(window.left, window.top, window.right, window.bottom);
     const int q = r / 4;
     const Thresholds t =
         windowThresholds(frame, saturate(std::int64_t{p.x} - q), saturate(std::int64_t{p.y} - q),
-                         saturate(std::int64_t{p.x} + q), saturate(std::int64_t{p.y} + q), {0, 128, 255});
-    calcMono(frame, window.left, window.top, window.right, window.bottom, t.low, t.mid, t.high);
+                         saturate(std::int64_t{p.x} + q), saturate(std::int64_t{p.y} + q), {0, 128, 255}, inverted);
+    binarise(frame, window.left, window.top, window.right, window.bottom, t);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -224,11 +239,89 @@ PointF BarCodeReader::findSymbolCenter(BarCode*, PointI p) {
     area.top = clipWide(std::int64_t{p.y} - r, 0, h - 1);
     area.right = clipWide(std::int64_t{p.x} + r, 0, w - 1);
     area.bottom = clipWide(std::int64_t{p.y} + r, 0, h - 1);
-    binariseAround(p, r, area);
+    const bool binarised = binariseAround(p, r, area);
+    // calcMono leaves the window's last row and column as they were.
+    centreWindow = {area.left, area.top, area.right, area.bottom};
+    if (localThresholds && !binarised) return PointF(-1.0, -1.0);
+    const bool glare = localThresholds && local.sawGlare();
+    if (localThresholds && !glare && !ringsAround(p)) return PointF(-1.0, -1.0);
     const FillKind kind = mono->get(p.x, p.y) > 127 ? FillKind::Light : FillKind::Dark;
     const RegionFill::Tally tally = fillOrNothing(kind, area, p);
     noteFill(area, tally, false);
+    const PointF centre = tally.centroid();
+    if (glare) {
+        if (tally.count == 0) return centre;
+        local.mirrorOverGlare(frame, centre.x, centre.y, mono->getChannel()->pixels());
+        if (!ringsAround(PointI(toCoordinate(centre.x), toCoordinate(centre.y)))) return PointF(-1.0, -1.0);
+    }
+    return centre;
+}
+
+int BarCodeReader::searchRadius() const { return std::min((frame.width() - 1) / 6, (frame.height() - 1) / 6); }
+
+// The centre search over c ± radius (clipped to the frame, its last row and column
+// included) with thresholds from c ± radius / 4.
+PointF BarCodeReader::findCentreInWindow(PointI c, int radius) {
+    const int w = frame.width();
+    const int h = frame.height();
+    RegionFill::Area area;
+    area.left = clipWide(std::int64_t{c.x} - radius, 0, w - 1);
+    area.top = clipWide(std::int64_t{c.y} - radius, 0, h - 1);
+    area.right = clipWide(std::int64_t{c.x} + radius, 0, w - 1);
+    area.bottom = clipWide(std::int64_t{c.y} + radius, 0, h - 1);
+    const int q = radius / 4;
+    const Thresholds t =
+        windowThresholds(frame, saturate(std::int64_t{c.x} - q), saturate(std::int64_t{c.y} - q),
+                         saturate(std::int64_t{c.x} + q), saturate(std::int64_t{c.y} + q), {0, 128, 255}, inverted);
+    ensureMono();
+    if (mono->getWidth() != w || mono->getHeight() != h) mono->setSize(w, h);
+    centreWindow = {area.left, area.top, area.right + 1, area.bottom + 1};
+    if (localThresholds) {
+        if (!local.binarise(frame, centreWindow.left, centreWindow.top, centreWindow.right, centreWindow.bottom,
+                            inverted, mono->getChannel()->pixels()) ||
+            !ringsAround(c))
+            return PointF(-1.0, -1.0);
+    } else {
+        ByteScan::quantise(frame, centreWindow.left, centreWindow.top, centreWindow.right, centreWindow.bottom, t,
+                           mono->getChannel()->pixels());
+    }
+    const FillKind kind = mono->get(c.x, c.y) > 127 ? FillKind::Light : FillKind::Dark;
+    const RegionFill::Tally tally = fillOrNothing(kind, area, c);
+    noteFill(area, tally, false);
     return tally.centroid();
+}
+
+// Thresholds that follow the light make speckle of texture and noise, whose fills are
+// slow and meaningless; only rings around the point are worth a fill.
+bool BarCodeReader::ringsAround(PointI p) const {
+    return BullsEyeRings::ringLike(scanEdges(p.x, p.y), centreWindow);
+}
+
+bool BarCodeReader::ringsAroundCentre(const BarCode& barcode) const {
+    if (!mono || !frameValid()) return false;
+    return ringsAround(PointI(toCoordinate(barcode.center.x), toCoordinate(barcode.center.y)));
+}
+
+bool BarCodeReader::windowCutOffRings(const BarCode& barcode) const {
+    if (!mono || !frameValid()) return false;
+    const EdgeScan scan = scanEdges(toCoordinate(barcode.center.x), toCoordinate(barcode.center.y));
+    return BullsEyeRings::cutOff(scan, centreWindow, frame.width(), frame.height());
+}
+
+// Twice and four times the centre search's radius, as long as the rings do not fit.
+bool BarCodeReader::readBullsEyeInGrownWindows(BarCode& barcode) {
+    if (!frameValid()) return false;
+    const SamplingState cutOff = snapshot(barcode);
+    const int radius = searchRadius();
+    for (int grown = 2 * radius; grown <= 4 * radius; grown *= 2) {
+        const PointI c(toCoordinate(barcode.center.x), toCoordinate(barcode.center.y));
+        if (!frame.contains(c.x, c.y)) break;
+        barcode.center = findCentreInWindow(c, grown);
+        if (readBullsEyeAtCentre(barcode)) return true;
+        if (!windowCutOffRings(barcode)) break;
+    }
+    restore(cutOff, barcode);
+    return false;
 }
 
 PointF BarCodeReader::findSymbolCenter_noff(BarCode*, PointI p) {
@@ -265,20 +358,26 @@ PointF BarCodeReader::findSymbolCenter_noff(BarCode*, PointI p) {
 bool BarCodeReader::readBullsEye(BarCode* barcode, PointI start) {
     if (barcode == nullptr) return false;
     barcode->center = findSymbolCenter(barcode, start);
+    if (readBullsEyeAtCentre(*barcode)) return true;
+    return windowCutOffRings(*barcode) && readBullsEyeInGrownWindows(*barcode);
+}
+
+bool BarCodeReader::readBullsEyeAtCentre(BarCode& barcode) {
+    barcode.inverted = inverted;
     if (!frameValid()) return false;
     ensureMono();
     // Fills change no pixel's class, so both forms share one scan.
-    const EdgeScan scan = scanEdges(toCoordinate(barcode->center.x), toCoordinate(barcode->center.y));
-    if (const auto ring = locateBullsEye(*barcode, true, scan)) {
-        barcode->subtype = FullRange;
-        return readLocatedBullsEye(*barcode, *ring) || retryAsCompact(*barcode, scan);
+    const EdgeScan scan = scanEdges(toCoordinate(barcode.center.x), toCoordinate(barcode.center.y));
+    if (const auto ring = locateBullsEye(barcode, true, scan)) {
+        barcode.subtype = FullRange;
+        return readLocatedBullsEye(barcode, *ring) || retryAsCompact(barcode, scan);
     }
     // The failed full-range fill must not leave ring marks for the compact
     // fine-tuning to fit: they would skew its sides.
     fill.undoLatestRingMarks(*mono);
-    const auto ring = locateBullsEye(*barcode, false, scan);
-    barcode->subtype = Compact;
-    return ring && readLocatedBullsEye(*barcode, *ring);
+    const auto ring = locateBullsEye(barcode, false, scan);
+    barcode.subtype = Compact;
+    return ring && readLocatedBullsEye(barcode, *ring);
 }
 
 bool BarCodeReader::readLocatedBullsEye(BarCode& barcode, const RegionFill::Area& ring) {
@@ -327,56 +426,21 @@ void BarCodeReader::restore(const SamplingState& state, BarCode& barcode) {
     AztecDecoder::bugCounter = state.corrections;
 }
 
-std::array<PointI, 25> BarCodeReader::cameraStartPoints(PointI c) {
-    constexpr int step = 24;
-    std::array<PointI, 25> points;
-    std::size_t k = 0;
-    auto add = [&](int dx, int dy) {
-        points[k++] = PointI(saturate(std::int64_t{c.x} + step * dx), saturate(std::int64_t{c.y} + step * dy));
-    };
-    add(0, 0);
-    for (int i = 1; i <= 2; ++i) {
-        for (int dx = -i; dx <= i - 1; ++dx) add(dx, -i);     // top side, left to right
-        for (int dx = i; dx >= -i + 1; --dx) add(dx, i);      // bottom side, right to left
-        for (int dy = -i + 1; dy <= i; ++dy) add(-i, dy);     // left side, downwards
-        for (int dy = i - 1; dy >= -i; --dy) add(i, dy);      // right side, upwards
-    }
-    return points;
-}
+std::array<PointI, 25> BarCodeReader::cameraStartPoints(PointI c) { return CameraSearch::startPoints(c); }
 
 bool BarCodeReader::readBullsEye(BarCode* barcode) {
     if (barcode == nullptr || !frameValid()) return false;
-    const PointI centre(frame.width() / 2, frame.height() / 2);
-    for (const PointI& start : cameraStartPoints(centre))
-        if (readBullsEye(barcode, start)) return true;
+    CameraSearch search(*this, *barcode);
+    if (const std::optional<BarCode> found = search.next()) {
+        *barcode = *found;
+        return true;
+    }
+    *barcode = search.lastStartPoint();
     return false;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Bull's-eye corners
-
-// Beyond the image every pixel reads light, so the scans start where the image
-// begins: no change can happen between two outside pixels.
-BarCodeReader::EdgeScan BarCodeReader::scanEdges(std::int64_t cx, std::int64_t cy) const {
-    EdgeScan scan;
-    scan.cx = cx;
-    scan.cy = cy;
-    for (auto& direction : scan.changes) direction.fill(-1);
-    const int w = mono->getWidth();
-    const int h = mono->getHeight();
-    const std::uint8_t* pixels = mono->getChannel()->pixels();
-    if (cy >= 0 && cy < h) {
-        const std::uint8_t* row = pixels + pixelIndex(0, cy, w);
-        ByteScan::recordChanges(row, w, 1, std::min<std::int64_t>(cx - 1, w - 1), 1, -1, scan.changes[0]);
-        ByteScan::recordChanges(row, w, 1, std::max<std::int64_t>(cx + 1, 0), w - 1, 1, scan.changes[1]);
-    }
-    if (cx >= 0 && cx < w) {
-        const std::uint8_t* column = pixels + cx;
-        ByteScan::recordChanges(column, h, w, std::min<std::int64_t>(cy - 1, h - 1), 1, -1, scan.changes[2]);
-        ByteScan::recordChanges(column, h, w, std::max<std::int64_t>(cy + 1, 0), h - 1, 1, scan.changes[3]);
-    }
-    return scan;
-}
 
 bool BarCodeReader::findBullsEyeCorners(BarCode* barcode, bool fullRange) {
     if (barcode == nullptr) return false;
@@ -385,85 +449,19 @@ bool BarCodeReader::findBullsEyeCorners(BarCode* barcode, bool fullRange) {
     return locateBullsEye(*barcode, fullRange, scan).has_value();
 }
 
+BarCodeReader::EdgeScan BarCodeReader::scanEdges(std::int64_t cx, std::int64_t cy) const {
+    return BullsEyeRings::scanEdges(*mono, cx, cy);
+}
+
 std::optional<RegionFill::Area> BarCodeReader::locateBullsEye(BarCode& barcode, bool fullRange,
                                                               const EdgeScan& scan) {
     for (PointF& corner : barcode.corners) corner = PointF(-1.0, -1.0);
-    const int w = mono->getWidth();
-    const int h = mono->getHeight();
-    const std::size_t wanted = fullRange ? 5 : 3;  // the sixth or the fourth change
-    const std::int64_t cx = scan.cx;
-    const std::int64_t cy = scan.cy;
-    auto dark = [&](std::int64_t x, std::int64_t y) {
-        return insideImage(x, y, w, h) && mono->getChannel()->pixels()[pixelIndex(x, y, w)] < 128;
-    };
-    auto bound = [&](int direction, std::int64_t fallback) {
-        const std::int64_t at = scan.changes[static_cast<std::size_t>(direction)][wanted];
-        return at >= 0 ? at : fallback;
-    };
-    const std::int64_t left = bound(0, 0);
-    const std::int64_t right = bound(1, w - 1);
-    const std::int64_t top = bound(2, 0);
-    const std::int64_t bottom = bound(3, h - 1);
-
-    if (bottom == top) return std::nullopt;  // the aspect would be infinite or undefined
-    const double aspect = static_cast<double>(right - left) / static_cast<double>(bottom - top);
-    if (!(aspect >= 0.5 && aspect <= 2.0)) return std::nullopt;
-
-    const double vertical = static_cast<double>(2 * cy - top - bottom);
-    const double horizontal = static_cast<double>(2 * cx - left - right);
-    const std::int64_t ex = vertical * vertical < horizontal * horizontal ? cx : left;
-    const std::int64_t ey = vertical * vertical < horizontal * horizontal ? top : cy;
-    const double f = fullRange ? 0.9090909090909091 : 0.8571428571428571;
-    const std::int64_t gx = cx - static_cast<std::int64_t>(static_cast<double>(cx - ex) * f);
-    const std::int64_t gy = cy - static_cast<std::int64_t>(static_cast<double>(cy - ey) * f);
-    if (dark(gx, gy)) return std::nullopt;
-
-    const std::int64_t radius = toCoordinate(1.5 * distance(cx - gx, cy - gy));
-    RegionFill::Area area;
-    area.split = PointI(static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy));
-    area.left = clipWide(cx - radius, 0, w);
-    area.top = clipWide(cy - radius, 0, h);
-    area.right = clipWide(cx + radius, 0, w);
-    area.bottom = clipWide(cy + radius, 0, h);
-    area.limit = saturate((std::int64_t{area.right} - area.left) * (std::int64_t{area.bottom} - area.top));
-    const RegionFill::Tally ring =
-        fillOrNothing(FillKind::Ring, area, PointI(static_cast<int>(gx), static_cast<int>(gy)));
-    noteFill(area, ring, true);
-    if (ring.count == 0) return std::nullopt;
-
-    // The ring must be centred on c to within a fifth of the scanned width.
-    if (ring.centroid().dist(PointF(static_cast<double>(cx), static_cast<double>(cy))) >
-        static_cast<double>(right - left) / 5.0)
-        return std::nullopt;
-
-    const std::array<PointI, 4>& p = ring.extremes;
-    if (formsSquare(p)) {
-        barcode.corners[0] = PointF(p[3].x, p[3].y);
-        barcode.corners[1] = PointF(p[0].x, p[0].y);
-        barcode.corners[2] = PointF(p[1].x, p[1].y);
-        barcode.corners[3] = PointF(p[2].x, p[2].y);
-        return area;
-    }
-    // A ring turned by about 45 degrees has its corners on the axes through the centre,
-    // where two quadrants share one. The quadrants turned by 45 degrees hold one corner
-    // each: top, right, bottom, left, taken as top-left, top-right, bottom-right, bottom-left.
-    const std::array<PointI, 4>& t = ring.turnedExtremes;
-    if (!formsSquare(t)) return std::nullopt;
-    for (std::size_t k = 0; k < 4; ++k) barcode.corners[k] = PointF(t[k].x, t[k].y);
-    return area;
-}
-
-// The side test (shortest / longest side at least 0.5) and the diagonal test
-// (ratio within 0.5 … 2.0) on four points in cyclic order.
-bool BarCodeReader::formsSquare(const std::array<PointI, 4>& p) {
-    const double sides[4] = {p[0].dist(p[1]), p[1].dist(p[2]), p[2].dist(p[3]), p[3].dist(p[0])};
-    const double longest = *std::max_element(sides, sides + 4);
-    const double shortest = *std::min_element(sides, sides + 4);
-    if (longest <= 1e-6 || shortest / longest < 0.5) return false;
-    const double diagonal2 = p[1].dist(p[3]);
-    if (diagonal2 <= 1e-6) return false;
-    const double diagonals = p[0].dist(p[2]) / diagonal2;
-    return diagonals >= 0.5 && diagonals <= 2.0;
+    const std::optional<BullsEyeRings::Ring> ring = BullsEyeRings::locate(*mono, fill, scan, fullRange);
+    if (!ring) return std::nullopt;
+    noteFill(ring->area, ring->tally, true);
+    if (!ring->corners) return std::nullopt;
+    barcode.corners = *ring->corners;
+    return ring->area;
 }
 
 void BarCodeReader::finetuneBullsEyeCorners(BarCode* barcode) {
@@ -472,65 +470,12 @@ void BarCodeReader::finetuneBullsEyeCorners(BarCode* barcode) {
     fitCorners(*barcode, latestFill.area);
 }
 
-// One line through each side of the ring marks in the ring's window, the sides told
-// apart by the diagonals; neighbouring sides meet at the new corners.
 void BarCodeReader::fitCorners(BarCode& barcode, const RegionFill::Area& ring) {
-    PointF& tl = barcode.corners[0];
-    PointF& tr = barcode.corners[1];
-    PointF& br = barcode.corners[2];
-    PointF& bl = barcode.corners[3];
-    const Math::StraightLine diagonalA(tl, br);
-    const Math::StraightLine diagonalB(bl, tr);
-    Math::LeastSquares bottom, left, right, top;
-
-    const int w = mono->getWidth();
-    const int h = mono->getHeight();
-    const int x0 = std::max(ring.left, 0);
-    const int x1 = std::min(ring.right, w - 1);
-    const int y0 = std::max(ring.top, 0);
-    const int y1 = std::min(ring.bottom, h - 1);
-    const std::uint8_t* pixels = mono->getChannel()->pixels();
-    for (int y = y0; y <= y1; ++y) {
-        const std::uint8_t* row = pixels + pixelIndex(0, y, w);
-        for (int x = x0; x <= x1; ++x) {
-            if (row[x] != ringMark) continue;
-            const PointF point(x, y);
-            const int sideA = Math::LinearAlgebra::sideOfLine(diagonalA, point);
-            const int sideB = Math::LinearAlgebra::sideOfLine(diagonalB, point);
-            if (sideA < 0)
-                (sideB < 0 ? bottom : left).addPoint(x, y);
-            else
-                (sideB < 0 ? right : top).addPoint(x, y);
-        }
-    }
-
-    auto fit = [](const Math::LeastSquares& side, PointF from, PointF to) {
-        const bool steep = std::fabs(from.y - to.y) > std::fabs(from.x - to.x);
-        return steep ? side.getLinev() : side.getLine();
-    };
-    const auto bottomLine = fit(bottom, bl, br);
-    const auto leftLine = fit(left, tl, bl);
-    const auto rightLine = fit(right, tr, br);
-    const auto topLine = fit(top, tl, tr);
-    Math::StraightLine::intersect(*bottomLine, *leftLine, bl);
-    Math::StraightLine::intersect(*bottomLine, *rightLine, br);
-    Math::StraightLine::intersect(*topLine, *leftLine, tl);
-    Math::StraightLine::intersect(*topLine, *rightLine, tr);
+    BullsEyeRings::fitCorners(*mono, ring, barcode.corners);
 }
 
 void BarCodeReader::calcBullsEyeBB(BarCode* barcode) {
-    if (barcode == nullptr) return;
-    const std::array<PointF, 4>& c = barcode->corners;
-    const std::int64_t left = toCoordinate(std::min(c[0].x, c[3].x));
-    const std::int64_t right = toCoordinate(std::max(c[1].x, c[2].x));
-    const std::int64_t top = toCoordinate(std::min(c[0].y, c[1].y));
-    const std::int64_t bottom = toCoordinate(std::max(c[3].y, c[2].y));
-    const float mx = static_cast<float>(right - left) / 11.0f;
-    const float my = static_cast<float>(bottom - top) / 11.0f;
-    barcode->bullsEyeBox[0] = toCoordinate(static_cast<double>(left) - 4.0 * static_cast<double>(mx));
-    barcode->bullsEyeBox[1] = toCoordinate(static_cast<double>(right) + 4.0 * static_cast<double>(mx));
-    barcode->bullsEyeBox[2] = toCoordinate(static_cast<double>(top) - 4.0 * static_cast<double>(my));
-    barcode->bullsEyeBox[3] = toCoordinate(static_cast<double>(bottom) + 4.0 * static_cast<double>(my));
+    if (barcode != nullptr) barcode->bullsEyeBox = BullsEyeRings::boundingBox(barcode->corners);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -545,7 +490,8 @@ std::uint32_t BarCodeReader::getPixel(double u, double v) {
     sampling.noteSample(PointF(u, v));
     const std::int32_t x = toCoordinate(sampling.sampleImagePoint.x);
     const std::int32_t y = toCoordinate(sampling.sampleImagePoint.y);
-    return frame.contains(x, y) ? frame.at(x, y) : ModuleSampler::outsidePixel;
+    if (!frame.contains(x, y)) return ModuleSampler::outsidePixel;
+    return inverted ? 255u - frame.at(x, y) : frame.at(x, y);
 }
 
 // Only the last sample of a module passes through the sampling state.
@@ -582,11 +528,6 @@ Math::Transformation shiftedByHalfPixel(const Math::Transformation& t) {
     return s;
 }
 
-// A mode message with more data codewords than its layers hold is no mode ring (the
-// margin of a small compact symbol can pass for a full-range one, and check words can
-// match by chance); the search goes on as if it had not been read.
-bool dataFitsLayers(const BarCode& barcode) { return barcode.dataCodewords <= barcode.C_w(); }
-
 }  // namespace
 
 bool BarCodeReader::readModeRing(BarCode& barcode, double scale, bool nearestPixel) {
@@ -621,32 +562,12 @@ bool BarCodeReader::readModeRing(BarCode& barcode, double scale, bool nearestPix
 
     // The grid stages build on the corner mapping itself.
     sampling.mapping = cornerMapping;
-    Common::BitCyclicArray bits(4 * n);
-    Common::BitCyclicArray* bitsView = &bits;
-    for (float fraction : ringThresholds) {
-        grayData2RawData(&samples, bitsView, fraction);
-        if (AztecDecoder::processBullsEyeData(&barcode, &bits, false) && dataFitsLayers(barcode)) return true;
-    }
-    // No mode message: a compact ring may be a rune, whose ring is all there is.
-    if (barcode.subtype == Compact)
-        for (float fraction : ringThresholds) {
-            grayData2RawData(&samples, bitsView, fraction);
-            if (AztecDecoder::processRuneRing(&barcode, &bits)) return true;
-        }
-    return false;
+    return ModeRing::read(barcode, samples);
 }
 
 void BarCodeReader::grayData2RawData(const std::vector<std::uint32_t>* samples, Common::BitCyclicArray*& bits,
                                      float fraction) {
-    if (samples == nullptr || samples->empty() || bits == nullptr) return;
-    const auto [lo, hi] = std::minmax_element(samples->begin(), samples->end());
-    const double f = fraction;
-    const double t = static_cast<double>(*lo) * (1.0 - f) + static_cast<double>(*hi) * f;
-    // t lies between two unsigned samples, so it converts without overflow
-    // (for fractions within 0 … 1; others are clamped).
-    const std::uint32_t threshold =
-        static_cast<std::uint32_t>(std::clamp(t, 0.0, static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
-    for (std::size_t i = 0; i < samples->size(); ++i) bits->set(static_cast<int>(i), (*samples)[i] < threshold);
+    if (samples != nullptr && bits != nullptr) ModeRing::bits(*samples, fraction, *bits);
 }
 
 std::unique_ptr<GrayBuf> BarCodeReader::cutOut(std::int64_t left, std::int64_t top, std::int64_t width,
@@ -815,8 +736,43 @@ std::unique_ptr<ModuleGrid> BarCodeReader::sampleGrid(BarCode& barcode, GrayBuf&
     return grid;
 }
 
+namespace {
+
+// For the reading of an inverted symbol's data the reader looks at the inverted copy of
+// its frame, in which the symbol reads as a normal one; both come back afterwards.
+class ViewScope {
+public:
+    ViewScope(GrayView& frame, bool& inverted, const GrayView& view)
+        : frame(frame), inverted(inverted), savedFrame(frame), savedInverted(inverted) {
+        frame = view;
+        inverted = false;
+    }
+    ~ViewScope() {
+        frame = savedFrame;
+        inverted = savedInverted;
+    }
+    ViewScope(const ViewScope&) = delete;
+    ViewScope& operator=(const ViewScope&) = delete;
+
+private:
+    GrayView& frame;
+    bool& inverted;
+    const GrayView savedFrame;
+    const bool savedInverted;
+};
+
+}  // namespace
+
 std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::readModules(BarCode* barcode) {
     if (barcode != nullptr && barcode->rune) return AztecDecoder::runePayload(barcode);  // no data layers
+    if (barcode != nullptr && barcode->inverted && frameValid()) {
+        const ViewScope scope(frame, inverted, invertedFrame.of(frame));
+        return readData(barcode);
+    }
+    return readData(barcode);
+}
+
+std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::readData(BarCode* barcode) {
     const std::unique_ptr<ModuleGrid> grid = readBitGrid(barcode);
     if (!grid) return nullptr;
     std::unique_ptr<std::vector<std::uint8_t>> result = AztecDecoder::readModules(barcode, grid.get());

@@ -10,7 +10,10 @@
 
 #include "core/barcode/AztecDecoder.h"
 #include "core/barcode/BarCode.h"
+#include "core/barcode/BullsEyeRings.h"
 #include "core/barcode/ByteScan.h"
+#include "core/barcode/InvertedFrame.h"
+#include "core/barcode/LocalThresholds.h"
 #include "core/barcode/ModuleSampler.h"
 #include "core/barcode/ReferenceGrid.h"
 #include "core/barcode/RegionFill.h"
@@ -110,9 +113,25 @@ public:
     // Centroid of the labelled region under the point, from the label image.
     Math::PointF findSymbolCenter_noff(BarCode* barcode, Math::PointI point);
     // Reads the bull's-eye around a starting point; true when its mode message
-    // was accepted.
+    // was accepted. When the search window cut its rings off, the windows grow
+    // (readBullsEyeInGrownWindows).
     bool readBullsEye(BarCode* barcode, Math::PointI start);
-    // Tries the frame centre and the two square rings around it.
+    // The same from the centre the record holds, as the centre search left it, in
+    // the windows that search binarised.
+    bool readBullsEyeAtCentre(BarCode& barcode);
+    // Whether the latest centre search's window cut off the rings around the record's
+    // centre: changes in every direction inside it, but a form's outermost light ring
+    // or its ring fill beyond it.
+    bool windowCutOffRings(const BarCode& barcode) const;
+    // Whether the changes around the record's centre in the latest centre search's window
+    // look like a bull's-eye's rings.
+    bool ringsAroundCentre(const BarCode& barcode) const;
+    // The centre search again around the record's centre, binarised afresh in windows
+    // of twice and then four times the search radius, each followed by the reading of
+    // the bull's-eye; the record is put back when none reads.
+    bool readBullsEyeInGrownWindows(BarCode& barcode);
+    // The camera search (CameraSearch): true at its first accepted bull's-eye. When
+    // none is, the record describes the last start point tried.
     bool readBullsEye(BarCode* barcode);
     // The 25 starting points of the camera search around a centre, in the order tried.
     static std::array<Math::PointI, 25> cameraStartPoints(Math::PointI centre);
@@ -157,8 +176,20 @@ public:
     // Every module of the symbol, grid[x][y] as seen in the image; null when the
     // record cannot be sampled.
     std::unique_ptr<ModuleGrid> readBitGrid(BarCode* barcode);
-    // The decoded payload, or null.
+    // The decoded payload, or null. An inverted record's data is read from the frame's
+    // inverted copy.
     std::unique_ptr<std::vector<std::uint8_t>> readModules(BarCode* barcode);
+
+    // --- Polarity ------------------------------------------------------------------------------
+
+    // Reads light-on-dark symbols: the binarisation and the mode ring take every pixel v
+    // as 255 - v (beyond the frame stays light), and the records found say so.
+    void setInverted(bool on) { inverted = on; }
+    bool isInverted() const { return inverted; }
+    // Binarises with thresholds that follow the light (LocalThresholds).
+    void setLocalThresholds(bool on) { localThresholds = on; }
+    // The frame as the record's symbol was read: the inverted copy for an inverted one.
+    const Image::GrayView& frameFor(const BarCode& barcode);
 
     // --- What the reader holds ---------------------------------------------------------------
 
@@ -175,13 +206,7 @@ public:
 private:
     using Thresholds = ByteScan::Thresholds;
 
-    // Positions of the first six dark/light changes along the row and the column
-    // through a centre, outwards in each direction (-1 where none came).
-    struct EdgeScan {
-        std::int64_t cx = 0;
-        std::int64_t cy = 0;
-        std::array<ByteScan::Changes, 4> changes{};  // left, right, top, bottom
-    };
+    using EdgeScan = BullsEyeRings::EdgeScan;
     // What a fallback may have to put back: the record, the mapping and last sample,
     // the decoder's count of corrected codewords.
     struct SamplingState {
@@ -199,10 +224,16 @@ private:
     bool frameValid() const { return frame.isValid(); }
     void ensureMono();
     static Thresholds windowThresholds(const Image::GrayView& source, int x0, int y0, int x1, int y1,
-                                       Thresholds preset);
+                                       Thresholds preset, bool inverted);
+    void binarise(const Image::GrayView& source, int x0, int y0, int x1, int y1, const Thresholds& t);
+    bool binariseLocally(int x0, int y0, int x1, int y1);
     // Thresholds from the quarter-size neighbourhood of p, then the four-level image of
     // the window: the binarisation that every centre search starts with.
-    void binariseAround(Math::PointI p, int r, const RegionFill::Area& window);
+    // False when the thresholds that follow the light found too little contrast.
+    bool binariseAround(Math::PointI p, int r, const RegionFill::Area& window);
+    int searchRadius() const;
+    bool ringsAround(Math::PointI p) const;
+    Math::PointF findCentreInWindow(Math::PointI c, int radius);
     RegionFill::Tally fillOrNothing(RegionFill::Kind kind, const RegionFill::Area& area, Math::PointI seed);
     void noteFill(const RegionFill::Area& area, const RegionFill::Tally& tally, bool ringFill);
     void fillStep(RegionFill::Kind kind, Math::PointI at, bool wholeFill);
@@ -211,7 +242,6 @@ private:
     // The ring fill's area when a bull's-eye of the form surrounds the record's centre
     // (its corners then in the record).
     std::optional<RegionFill::Area> locateBullsEye(BarCode& barcode, bool fullRange, const EdgeScan& scan);
-    static bool formsSquare(const std::array<Math::PointI, 4>& p);
     void fitCorners(BarCode& barcode, const RegionFill::Area& ring);
     bool readLocatedBullsEye(BarCode& barcode, const RegionFill::Area& ring);
     bool readModeRing(BarCode& barcode, double scale, bool nearestPixel);
@@ -227,6 +257,7 @@ private:
     // Samples every cell of the record's grid, writes the module greys into modules and
     // decides each module.
     std::unique_ptr<ModuleGrid> sampleGrid(BarCode& barcode, Image::GrayBuf& modules);
+    std::unique_ptr<std::vector<std::uint8_t>> readData(BarCode* barcode);
     std::unique_ptr<std::vector<std::uint8_t>> decodeTrial(BarCode& barcode);
     std::unique_ptr<std::vector<std::uint8_t>> redecideByRatios(BarCode& barcode,
                                                                 std::unique_ptr<std::vector<std::uint8_t>> result);
@@ -235,6 +266,10 @@ private:
 
     FrameHandle frameOwner;  // keeps a frame given by handle alive
     Image::GrayView frame;
+    bool inverted = false;
+    InvertedFrame invertedFrame;
+    bool localThresholds = false;
+    LocalThresholds local;
     GrayHandle mono;
     GrayHandle labels;
     std::unique_ptr<Image::GrayBuf> moduleImage;
@@ -243,6 +278,8 @@ private:
     SampleMapping sampling;
     RegionFill fill;
     LatestFill latestFill;
+    // The pixels the latest centre search binarised.
+    BullsEyeRings::Window centreWindow;
     ReferenceGrid grid;
 
     // Buffers reused from one reading to the next.

@@ -78,6 +78,7 @@ private:
 
 // The level of one grey value: the if-chain 255 / 170 / 85 / 0 on the three thresholds.
 std::uint8_t levelOf(std::uint32_t v, const ByteScan::Thresholds& t) {
+    if (t.inverted) v = 255 - v;
     if (v >= t.high) return 255;
     if (v >= t.mid) return 170;
     if (v >= t.low) return 85;
@@ -99,8 +100,10 @@ ByteThreshold byteThreshold(std::uint32_t t) {
 // With ordered thresholds the level is 85 times the number of thresholds reached.
 struct OrderedLevels {
     ByteThreshold low, mid, high;
+    bool inverted;
 
     std::uint8_t operator()(std::uint8_t v) const {
+        if (inverted) v = static_cast<std::uint8_t>(255 - v);
         return static_cast<std::uint8_t>((v >= low.value ? low.reachable : 0) + (v >= mid.value ? mid.reachable : 0) +
                                          (v >= high.value ? high.reachable : 0));
     }
@@ -109,13 +112,15 @@ struct OrderedLevels {
 struct OrderedBlockLevels {
     Bytes16 low, mid, high;
     Bytes16 lowStep, midStep, highStep;
+    Bytes16 flip;
 
     explicit OrderedBlockLevels(const OrderedLevels& l)
         : low(splat(l.low.value)), mid(splat(l.mid.value)), high(splat(l.high.value)),
-          lowStep(splat(l.low.reachable)), midStep(splat(l.mid.reachable)), highStep(splat(l.high.reachable)) {}
+          lowStep(splat(l.low.reachable)), midStep(splat(l.mid.reachable)), highStep(splat(l.high.reachable)),
+          flip(splat(l.inverted ? 255 : 0)) {}
 
     void quantise(const std::uint8_t* src, std::uint8_t* dst) const {
-        const Bytes16 v = loadBytes(src);
+        const Bytes16 v = loadBytes(src) ^ flip;
         const Bytes16 level = (reinterpret_cast<Bytes16>(v >= low) & lowStep) +
                               (reinterpret_cast<Bytes16>(v >= mid) & midStep) +
                               (reinterpret_cast<Bytes16>(v >= high) & highStep);
@@ -201,7 +206,7 @@ void ByteScan::quantiseBlocks(const Image::GrayView& source, int x0, int y0, int
     const int count = x1 - x0;
     if (count <= 0) return;
     const bool ordered = t.low <= t.mid && t.mid <= t.high;
-    const OrderedLevels levels{byteThreshold(t.low), byteThreshold(t.mid), byteThreshold(t.high)};
+    const OrderedLevels levels{byteThreshold(t.low), byteThreshold(t.mid), byteThreshold(t.high), t.inverted};
     const OrderedBlockLevels blockLevels(levels);
     std::array<std::uint8_t, 256> table{};
     if (!ordered)

@@ -23,10 +23,13 @@ public:
         std::uint8_t minimum;
         std::uint8_t maximum;
     };
+    // With inverted set the levels are those of 255 - v: light symbols on dark read as
+    // dark ones on light.
     struct Thresholds {
         std::uint32_t low;
         std::uint32_t mid;
         std::uint32_t high;
+        bool inverted = false;
     };
     // Positions of class changes along a line.
     using Changes = std::array<std::int64_t, 6>;

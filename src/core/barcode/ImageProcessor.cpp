@@ -6,12 +6,14 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "core/barcode/AztecDecoder.h"
 #include "core/barcode/BarCode.h"
 #include "core/barcode/BarCodeFinder.h"
 #include "core/barcode/BarCodeReader.h"
+#include "core/barcode/CameraSearch.h"
 #include "core/barcode/CornerRefiner.h"
 #include "core/barcode/SymbolCorners.h"
 #include "core/image/GrayBuf.h"
@@ -150,25 +152,46 @@ int32_t ImageProcessor::_readCamera(Image::RGBBuf* canvas, std::string& status) 
     }
     BarCode* b = candidates->front().get();
 
-    const bool found = reader->readBullsEye(b);
-    if (canvas != nullptr) _drawBullsEye(*canvas, *b);
-    if (!found) {
-        status = b->subtype == AztecSubtype::None ? std::string(kNotAztec)
-                                                  : kPoorQuality + _aztecInfo(b);
-        return 0;
+    // Every accepted bull's-eye gets its data read until one reads; a frame where none
+    // does reports the first.
+    CameraSearch search(*reader, *b);
+    std::optional<BarCode> first;
+    std::string firstStatus;
+    while (std::optional<BarCode> found = search.next()) {
+        BarCode& r = *found;
+        const std::string detected = kDetectedArea + _aztecInfo(&r);
+        const auto payload = reader->readModules(&r);
+        if (payload) {
+            *b = r;
+            if (canvas != nullptr) {
+                _drawBullsEye(*canvas, *b);
+                _drawReferenceGrid(*canvas, *b);
+            }
+            // The description is composed again: reading the data may refine the record.
+            status = kReadData + _aztecInfo(b) + "\n" + kErrorCount + std::to_string(b->correctedCodewords);
+            message = *payload;
+            reads.push_back(_symbolRead(*b, *payload, reader->frameFor(*b)));
+            return 2;
+        }
+        if (!first) {
+            first = std::move(r);
+            firstStatus = detected;
+        }
+    }
+    if (first) {
+        *b = *first;
+        if (canvas != nullptr) {
+            _drawBullsEye(*canvas, *b);
+            _drawReferenceGrid(*canvas, *b);
+        }
+        status = firstStatus;
+        return 1;
     }
 
-    status = kDetectedArea + _aztecInfo(b);
-    const auto payload = reader->readModules(b);
-    if (canvas != nullptr) _drawReferenceGrid(*canvas, *b);
-    if (!payload) return 1;
-
-    // The description is composed again: reading the data may refine the record.
-    status = kReadData + _aztecInfo(b) + "\n" + kErrorCount +
-             std::to_string(b->correctedCodewords);
-    message = *payload;
-    reads.push_back(_symbolRead(*b, *payload, reader->getFrame()));
-    return 2;
+    *b = search.lastStartPoint();
+    if (canvas != nullptr) _drawBullsEye(*canvas, *b);
+    status = b->subtype == AztecSubtype::None ? std::string(kNotAztec) : kPoorQuality + _aztecInfo(b);
+    return 0;
 }
 
 SymbolRead ImageProcessor::_symbolRead(const BarCode& b, std::vector<uint8_t> payload,

@@ -1,0 +1,300 @@
+#include "core/barcode/BullsEyeRings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "core/math/Basic.h"
+#include "core/math/LeastSquares.h"
+#include "core/math/LinearAlgebra.h"
+#include "core/math/StraightLine.h"
+
+namespace AztecCore {
+namespace Barcode {
+
+using Image::GrayBuf;
+using Math::PointF;
+using Math::PointI;
+
+namespace {
+
+constexpr std::int32_t outsideCoordinate = std::numeric_limits<std::int32_t>::min() / 2;
+
+// Truncation toward zero of an image coordinate; NaN and infinities land far outside.
+std::int32_t toCoordinate(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return outsideCoordinate;
+    return static_cast<std::int32_t>(v);
+}
+
+std::int32_t saturate(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+int clipWide(std::int64_t v, int low, int high) { return Math::Basic::clip(saturate(v), low, high); }
+
+std::size_t pixelIndex(std::int64_t x, std::int64_t y, int width) {
+    return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+}
+
+bool insideImage(std::int64_t x, std::int64_t y, int w, int h) { return x >= 0 && y >= 0 && x < w && y < h; }
+
+// Euclidean distance as the point types compute it (power function, exponent 2).
+double distance(std::int64_t dx, std::int64_t dy) {
+    return std::sqrt(std::pow(static_cast<double>(dx), 2.0) + std::pow(static_cast<double>(dy), 2.0));
+}
+
+// The only exception a fill can raise is the queue's allocation failure; the fill then
+// counts as empty.
+RegionFill::Tally ringFill(RegionFill& fill, GrayBuf& mono, const RegionFill::Area& area, PointI seed) {
+    try {
+        return fill.run(RegionFill::Kind::Ring, mono, area, seed);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+BullsEyeRings::EdgeScan BullsEyeRings::scanEdges(const GrayBuf& mono, std::int64_t cx, std::int64_t cy) {
+    EdgeScan scan;
+    scan.cx = cx;
+    scan.cy = cy;
+    for (auto& direction : scan.changes) direction.fill(-1);
+    const int w = mono.getWidth();
+    const int h = mono.getHeight();
+    const std::uint8_t* pixels = mono.getChannel()->pixels();
+    // No change can happen between two pixels outside the image: the scans start where
+    // the image begins.
+    if (cy >= 0 && cy < h) {
+        const std::uint8_t* row = pixels + pixelIndex(0, cy, w);
+        ByteScan::recordChanges(row, w, 1, std::min<std::int64_t>(cx - 1, w - 1), 1, -1, scan.changes[0]);
+        ByteScan::recordChanges(row, w, 1, std::max<std::int64_t>(cx + 1, 0), w - 1, 1, scan.changes[1]);
+    }
+    if (cx >= 0 && cx < w) {
+        const std::uint8_t* column = pixels + cx;
+        ByteScan::recordChanges(column, h, w, std::min<std::int64_t>(cy - 1, h - 1), 1, -1, scan.changes[2]);
+        ByteScan::recordChanges(column, h, w, std::max<std::int64_t>(cy + 1, 0), h - 1, 1, scan.changes[3]);
+    }
+    return scan;
+}
+
+std::optional<BullsEyeRings::Geometry> BullsEyeRings::geometry(const EdgeScan& scan, bool fullRange, int w, int h) {
+    const std::size_t wanted = fullRange ? 5 : 3;  // the sixth or the fourth change
+    const std::int64_t cx = scan.cx;
+    const std::int64_t cy = scan.cy;
+    Geometry g;
+    g.allFound = true;
+    auto bound = [&](int direction, std::int64_t fallback) {
+        const std::int64_t at = scan.changes[static_cast<std::size_t>(direction)][wanted];
+        if (at < 0) g.allFound = false;
+        return at >= 0 ? at : fallback;
+    };
+    g.left = bound(0, 0);
+    g.right = bound(1, w - 1);
+    g.top = bound(2, 0);
+    g.bottom = bound(3, h - 1);
+
+    if (g.bottom == g.top) return std::nullopt;  // the aspect would be infinite or undefined
+    const double aspect = static_cast<double>(g.right - g.left) / static_cast<double>(g.bottom - g.top);
+    if (!(aspect >= 0.5 && aspect <= 2.0)) return std::nullopt;
+
+    const double vertical = static_cast<double>(2 * cy - g.top - g.bottom);
+    const double horizontal = static_cast<double>(2 * cx - g.left - g.right);
+    const bool verticalEdge = vertical * vertical < horizontal * horizontal;
+    const std::int64_t ex = verticalEdge ? cx : g.left;
+    const std::int64_t ey = verticalEdge ? g.top : cy;
+    const double f = fullRange ? 0.9090909090909091 : 0.8571428571428571;
+    g.ringX = cx - static_cast<std::int64_t>(static_cast<double>(cx - ex) * f);
+    g.ringY = cy - static_cast<std::int64_t>(static_cast<double>(cy - ey) * f);
+
+    const std::int64_t radius = toCoordinate(1.5 * distance(cx - g.ringX, cy - g.ringY));
+    RegionFill::Area& area = g.area;
+    area.split = PointI(static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy));
+    area.left = clipWide(cx - radius, 0, w);
+    area.top = clipWide(cy - radius, 0, h);
+    area.right = clipWide(cx + radius, 0, w);
+    area.bottom = clipWide(cy + radius, 0, h);
+    area.limit = saturate((std::int64_t{area.right} - area.left) * (std::int64_t{area.bottom} - area.top));
+    return g;
+}
+
+std::optional<BullsEyeRings::Ring> BullsEyeRings::locate(GrayBuf& mono, RegionFill& fill, const EdgeScan& scan,
+                                                         bool fullRange) {
+    const int w = mono.getWidth();
+    const int h = mono.getHeight();
+    const std::optional<Geometry> g = geometry(scan, fullRange, w, h);
+    if (!g) return std::nullopt;
+    if (insideImage(g->ringX, g->ringY, w, h) && mono.getChannel()->pixels()[pixelIndex(g->ringX, g->ringY, w)] < 128)
+        return std::nullopt;
+
+    Ring ring;
+    ring.area = g->area;
+    ring.tally = ringFill(fill, mono, ring.area, PointI(static_cast<int>(g->ringX), static_cast<int>(g->ringY)));
+    if (ring.tally.count == 0) return ring;
+
+    // The ring must be centred on c to within a fifth of the scanned width.
+    if (ring.tally.centroid().dist(PointF(static_cast<double>(scan.cx), static_cast<double>(scan.cy))) >
+        static_cast<double>(g->right - g->left) / 5.0)
+        return ring;
+
+    const std::array<PointI, 4>& p = ring.tally.extremes;
+    if (formsSquare(p)) {
+        ring.corners = {PointF(p[3].x, p[3].y), PointF(p[0].x, p[0].y), PointF(p[1].x, p[1].y),
+                        PointF(p[2].x, p[2].y)};
+        return ring;
+    }
+    // A ring turned by about 45 degrees has its corners on the axes through the centre,
+    // where two quadrants share one. The quadrants turned by 45 degrees hold one corner
+    // each: top, right, bottom, left, taken as top-left, top-right, bottom-right, bottom-left.
+    const std::array<PointI, 4>& t = ring.tally.turnedExtremes;
+    if (formsSquare(t))
+        ring.corners = {PointF(t[0].x, t[0].y), PointF(t[1].x, t[1].y), PointF(t[2].x, t[2].y),
+                        PointF(t[3].x, t[3].y)};
+    return ring;
+}
+
+namespace {
+
+// The changes along each direction that lie inside the fresh window, as distances from
+// the centre. A change at x (left) lies between x and x + 1, at x (right) between x - 1
+// and x; both pixels must be fresh.
+struct FreshChanges {
+    std::array<std::array<std::int64_t, 6>, 4> distance{};
+    std::array<std::size_t, 4> count{};
+};
+
+FreshChanges freshChanges(const BullsEyeRings::EdgeScan& scan, const BullsEyeRings::Window& fresh) {
+    FreshChanges f;
+    for (std::size_t d = 0; d < 4; ++d) {
+        for (std::size_t k = 0; k < 6; ++k) {
+            const std::int64_t at = scan.changes[d][k];
+            if (at < 0) break;
+            bool inside;
+            std::int64_t away;
+            switch (d) {
+                case 0: inside = at >= fresh.left && at + 1 < fresh.right; away = scan.cx - at; break;
+                case 1: inside = at - 1 >= fresh.left && at < fresh.right; away = at - scan.cx; break;
+                case 2: inside = at >= fresh.top && at + 1 < fresh.bottom; away = scan.cy - at; break;
+                default: inside = at - 1 >= fresh.top && at < fresh.bottom; away = at - scan.cy; break;
+            }
+            if (!inside) break;
+            f.distance[d][k] = away;
+            f.count[d] = k + 1;
+        }
+    }
+    return f;
+}
+
+bool withinFactor(double a, double b, double factor) { return a <= b * factor && b <= a * factor; }
+
+bool ringLikeChanges(const FreshChanges& f) {
+    std::array<double, 4> module{};
+    for (std::size_t d = 0; d < 4; ++d) {
+        if (f.count[d] < 2) return false;
+        const std::array<std::int64_t, 6>& at = f.distance[d];
+        // A compact bull's-eye has four changes; beyond them lie data modules.
+        const std::size_t rings = std::min<std::size_t>(f.count[d], 4);
+        const double spacing = static_cast<double>(at[rings - 1] - at[0]) / static_cast<double>(rings - 1);
+        // Blur and the threshold widen the central module's run a little.
+        if (spacing < 1.0 || static_cast<double>(at[0]) > 1.5 * spacing) return false;
+        for (std::size_t k = 1; k < rings; ++k)
+            if (!withinFactor(static_cast<double>(at[k] - at[k - 1]), spacing, 2.0)) return false;
+        module[d] = spacing;
+    }
+    return withinFactor(module[0], module[1], 2.0) && withinFactor(module[2], module[3], 2.0) &&
+           withinFactor(module[0] + module[1], module[2] + module[3], 3.0);
+}
+
+}  // namespace
+
+bool BullsEyeRings::ringLike(const EdgeScan& scan, const Window& fresh) {
+    return ringLikeChanges(freshChanges(scan, fresh));
+}
+
+bool BullsEyeRings::cutOff(const EdgeScan& scan, const Window& fresh, int w, int h) {
+    const FreshChanges f = freshChanges(scan, fresh);
+    if (!ringLikeChanges(f)) return false;
+    for (bool fullRange : {false, true}) {
+        const std::size_t needed = fullRange ? 6 : 4;
+        for (std::size_t d = 0; d < 4; ++d)
+            if (f.count[d] < needed) return true;
+        const std::optional<Geometry> g = geometry(scan, fullRange, w, h);
+        if (!g) continue;
+        const RegionFill::Area& a = g->area;
+        if (a.left < fresh.left || a.right > fresh.right || a.top < fresh.top || a.bottom > fresh.bottom) return true;
+    }
+    return false;
+}
+
+bool BullsEyeRings::formsSquare(const std::array<PointI, 4>& p) {
+    const double sides[4] = {p[0].dist(p[1]), p[1].dist(p[2]), p[2].dist(p[3]), p[3].dist(p[0])};
+    const double longest = *std::max_element(sides, sides + 4);
+    const double shortest = *std::min_element(sides, sides + 4);
+    if (longest <= 1e-6 || shortest / longest < 0.5) return false;
+    const double diagonal2 = p[1].dist(p[3]);
+    if (diagonal2 <= 1e-6) return false;
+    const double diagonals = p[0].dist(p[2]) / diagonal2;
+    return diagonals >= 0.5 && diagonals <= 2.0;
+}
+
+void BullsEyeRings::fitCorners(const GrayBuf& mono, const RegionFill::Area& ring, std::array<PointF, 4>& corners) {
+    PointF& tl = corners[0];
+    PointF& tr = corners[1];
+    PointF& br = corners[2];
+    PointF& bl = corners[3];
+    const Math::StraightLine diagonalA(tl, br);
+    const Math::StraightLine diagonalB(bl, tr);
+    Math::LeastSquares bottom, left, right, top;
+
+    const int w = mono.getWidth();
+    const int h = mono.getHeight();
+    const int x0 = std::max(ring.left, 0);
+    const int x1 = std::min(ring.right, w - 1);
+    const int y0 = std::max(ring.top, 0);
+    const int y1 = std::min(ring.bottom, h - 1);
+    const std::uint8_t* pixels = mono.getChannel()->pixels();
+    for (int y = y0; y <= y1; ++y) {
+        const std::uint8_t* row = pixels + pixelIndex(0, y, w);
+        for (int x = x0; x <= x1; ++x) {
+            if (row[x] != RegionFill::ringMark) continue;
+            const PointF point(x, y);
+            const int sideA = Math::LinearAlgebra::sideOfLine(diagonalA, point);
+            const int sideB = Math::LinearAlgebra::sideOfLine(diagonalB, point);
+            if (sideA < 0)
+                (sideB < 0 ? bottom : left).addPoint(x, y);
+            else
+                (sideB < 0 ? right : top).addPoint(x, y);
+        }
+    }
+
+    auto fit = [](const Math::LeastSquares& side, PointF from, PointF to) {
+        const bool steep = std::fabs(from.y - to.y) > std::fabs(from.x - to.x);
+        return steep ? side.getLinev() : side.getLine();
+    };
+    const auto bottomLine = fit(bottom, bl, br);
+    const auto leftLine = fit(left, tl, bl);
+    const auto rightLine = fit(right, tr, br);
+    const auto topLine = fit(top, tl, tr);
+    Math::StraightLine::intersect(*bottomLine, *leftLine, bl);
+    Math::StraightLine::intersect(*bottomLine, *rightLine, br);
+    Math::StraightLine::intersect(*topLine, *leftLine, tl);
+    Math::StraightLine::intersect(*topLine, *rightLine, tr);
+}
+
+std::array<std::int32_t, 4> BullsEyeRings::boundingBox(const std::array<PointF, 4>& c) {
+    const std::int64_t left = toCoordinate(std::min(c[0].x, c[3].x));
+    const std::int64_t right = toCoordinate(std::max(c[1].x, c[2].x));
+    const std::int64_t top = toCoordinate(std::min(c[0].y, c[1].y));
+    const std::int64_t bottom = toCoordinate(std::max(c[3].y, c[2].y));
+    const float mx = static_cast<float>(right - left) / 11.0f;
+    const float my = static_cast<float>(bottom - top) / 11.0f;
+    return {toCoordinate(static_cast<double>(left) - 4.0 * static_cast<double>(mx)),
+            toCoordinate(static_cast<double>(right) + 4.0 * static_cast<double>(mx)),
+            toCoordinate(static_cast<double>(top) - 4.0 * static_cast<double>(my)),
+            toCoordinate(static_cast<double>(bottom) + 4.0 * static_cast<double>(my))};
+}
+
+}  // namespace Barcode
+}  // namespace AztecCore

@@ -1,0 +1,219 @@
+#include "core/barcode/CameraSearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "core/barcode/BarCodeReader.h"
+#include "core/barcode/BullsEyeCandidate.h"
+
+namespace AztecCore {
+namespace Barcode {
+
+using Math::PointF;
+using Math::PointI;
+
+namespace {
+
+std::int32_t saturate(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+// Module size from the bull's-eye's corners, the centres of its outermost light ring's
+// corner modules: 6 (compact) or 10 (full-range) modules apart.
+double moduleSizeOf(const BarCode& b) {
+    const double modules = b.subtype == FullRange ? 10.0 : 6.0;
+    double sides = 0.0;
+    for (std::size_t k = 0; k < 4; ++k) sides += b.corners[k].dist(b.corners[(k + 1) % 4]);
+    const double size = sides / 4.0 / modules;
+    return std::isfinite(size) ? size : 0.0;
+}
+
+}  // namespace
+
+CameraSearch::CameraSearch(BarCodeReader& r, const BarCode& proposed) : reader(r), record(proposed) {
+    const Image::GrayView& frame = reader.getFrame();
+    if (frame.isValid()) starts = startPoints(PointI(frame.width() / 2, frame.height() / 2));
+    else phase = Phase::Done;
+}
+
+std::array<PointI, CameraSearch::startPointCount> CameraSearch::startPoints(PointI c) {
+    constexpr int step = 24;
+    std::array<PointI, startPointCount> points;
+    std::size_t k = 0;
+    auto add = [&](int dx, int dy) {
+        points[k++] = PointI(saturate(std::int64_t{c.x} + step * dx), saturate(std::int64_t{c.y} + step * dy));
+    };
+    add(0, 0);
+    for (int i = 1; i <= 2; ++i) {
+        for (int dx = -i; dx <= i - 1; ++dx) add(dx, -i);  // top side, left to right
+        for (int dx = i; dx >= -i + 1; --dx) add(dx, i);   // bottom side, right to left
+        for (int dy = -i + 1; dy <= i; ++dy) add(-i, dy);  // left side, downwards
+        for (int dy = i - 1; dy >= -i; --dy) add(i, dy);   // right side, upwards
+    }
+    return points;
+}
+
+namespace {
+
+// The reader reads light-on-dark symbols, or with thresholds that follow the light,
+// while the scope lasts.
+class ReadingMode {
+public:
+    ReadingMode(BarCodeReader& r, bool inverted, bool local) : reader(r) {
+        reader.setInverted(inverted);
+        reader.setLocalThresholds(local);
+    }
+    ~ReadingMode() {
+        reader.setInverted(false);
+        reader.setLocalThresholds(false);
+    }
+    ReadingMode(const ReadingMode&) = delete;
+    ReadingMode& operator=(const ReadingMode&) = delete;
+
+private:
+    BarCodeReader& reader;
+};
+
+}  // namespace
+
+std::optional<BarCode> CameraSearch::next() {
+    while (offered.size() < maxOffers) {
+        std::optional<BarCode> found;
+        switch (phase) {
+            case Phase::StartPoints:
+                if (nextStart < startPointCount) found = fromStartPoint(starts[nextStart++]);
+                else phase = Phase::GrownWindows;
+                break;
+            case Phase::GrownWindows:
+                if (nextCutOff < cutOff.size()) {
+                    found = inGrownWindows(cutOff[nextCutOff++]);
+                } else {
+                    phase = Phase::Candidates;
+                    planTries();
+                }
+                break;
+            case Phase::Candidates:
+                if (nextTry < tries.size() && nextTry < maxTries) found = fromTry(tries[nextTry++]);
+                else phase = Phase::Done;
+                break;
+            case Phase::Done:
+                return std::nullopt;
+        }
+        if (found && trusted(*found) && !offeredAlready(*found)) return offer(*found);
+    }
+    return std::nullopt;
+}
+
+std::optional<BarCode> CameraSearch::fromStartPoint(PointI start) {
+    record.center = reader.findSymbolCenter(&record, start);
+    examined.push_back({record.center, Mode{false, false}, 2.0});
+    if (reader.readBullsEyeAtCentre(record)) return record;
+    if (nextStart == 1) noteVerdict(start, Mode{false, false}, record);
+    if (reader.windowCutOffRings(record)) noteCutOff(record.center);
+    return std::nullopt;
+}
+
+// After the start points' own readings, so that what they read stays as it was.
+std::optional<BarCode> CameraSearch::inGrownWindows(PointF centre) {
+    BarCode again = record;
+    again.center = centre;
+    if (reader.readBullsEyeInGrownWindows(again)) return again;
+    return std::nullopt;
+}
+
+// The candidates in their polarity, plainly and with thresholds that follow the light
+// (a shadow's edge or a glare across the symbol); then the frame centre with those
+// thresholds, reversed, and both.
+void CameraSearch::planTries() {
+    const Image::GrayView& frame = reader.getFrame();
+    for (const BullsEyeCandidate& c : scanner.scan(frame)) {
+        const PointI p(static_cast<int>(std::lround(c.centre.x)), static_cast<int>(std::lround(c.centre.y)));
+        const bool inverted = c.polarity == BullsEyeCandidate::Polarity::LightCentre;
+        const double near = std::max(2.0, c.moduleSize);
+        tries.push_back({p, Mode{inverted, false}, near});
+        tries.push_back({p, Mode{inverted, true}, near});
+    }
+    for (const Mode& mode : {Mode{false, true}, Mode{true, false}, Mode{true, true}})
+        tries.push_back({starts[0], mode, 2.0});
+}
+
+std::optional<BarCode> CameraSearch::fromTry(const Try& t) {
+    if (hopeless(t)) return std::nullopt;
+    const ReadingMode scope(reader, t.mode.inverted, t.mode.local);
+    BarCode again = record;
+    again.center = reader.findSymbolCenter(&again, t.point);
+    if (again.center.x < 0) {  // no rings around the point
+        verdicts.push_back({t.point, t.mode, false});
+        return std::nullopt;
+    }
+    if (examinedAlready(again.center, t.mode, t.near)) return std::nullopt;
+    examined.push_back({again.center, t.mode, t.near});
+    if (reader.readBullsEyeAtCentre(again)) return again;
+    noteVerdict(t.point, t.mode, again);
+    if (reader.windowCutOffRings(again) && reader.readBullsEyeInGrownWindows(again)) return again;
+    return std::nullopt;
+}
+
+void CameraSearch::noteVerdict(PointI point, const Mode& mode, const BarCode& failed) {
+    verdicts.push_back({point, mode, reader.ringsAroundCentre(failed)});
+}
+
+// The reversed binarisation has its changes where the other has them: without rings
+// there, the reversed reading finds none either.
+bool CameraSearch::hopeless(const Try& t) const {
+    for (const Verdict& v : verdicts)
+        if (v.point.x == t.point.x && v.point.y == t.point.y && v.mode.local == t.mode.local &&
+            v.mode.inverted != t.mode.inverted && !v.ringLike)
+            return true;
+    return false;
+}
+
+bool CameraSearch::examinedAlready(const PointF& centre, const Mode& mode, double near) const {
+    for (const Examined& e : examined)
+        if (e.mode == mode && centre.dist(e.centre) <= std::max(near, e.near)) return true;
+    return false;
+}
+
+// The start points take what they always took, and so does the frame centre, where the
+// user aims, read in its own polarity. Beyond them a search reaches clutter that the start
+// points never saw, and a reversed reading sees the inside out of every scene, where a
+// ring with two wrong words passes for a mode message ever so often; there a message is
+// taken with one repair at most.
+bool CameraSearch::trusted(const BarCode& found) const {
+    if (phase == Phase::StartPoints) return true;
+    const bool atCentre = phase == Phase::Candidates && nextTry > 0 &&
+                          tries[nextTry - 1].point.x == starts[0].x && tries[nextTry - 1].point.y == starts[0].y;
+    return found.modeCorrections <= 1 || (atCentre && !found.inverted);
+}
+
+// Start points that find the same centre would grow the same windows.
+void CameraSearch::noteCutOff(const PointF& centre) {
+    for (const PointF& c : cutOff)
+        if (centre.dist(c) <= 2.0) return;
+    cutOff.push_back(centre);
+}
+
+BarCode CameraSearch::offer(const BarCode& found) {
+    offered.push_back({found, moduleSizeOf(found)});
+    return found;
+}
+
+// Within a module of an offered centre and with the same mode message, the data
+// reading would repeat the one made.
+bool CameraSearch::offeredAlready(const BarCode& found) const {
+    for (const Offered& o : offered) {
+        const BarCode& b = o.record;
+        if (found.center.dist(b.center) <= o.moduleSize && found.subtype == b.subtype &&
+            found.rotation == b.rotation && found.mirrored == b.mirrored && found.getL() == b.getL() &&
+            found.dataCodewords == b.dataCodewords && found.rune == b.rune && found.runeValue == b.runeValue &&
+            found.inverted == b.inverted)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace Barcode
+}  // namespace AztecCore

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "core/barcode/BarCode.h"
+#include "core/barcode/BullsEyeScanner.h"
+#include "core/math/PointF.h"
+#include "core/math/PointI.h"
+
+namespace AztecCore {
+namespace Barcode {
+
+class BarCodeReader;
+
+// The search of a camera frame for bull's-eyes. First the frame centre and the two
+// square rings of start points around it, 24 pixels apart, as the user aims at the
+// symbol; then, at the centres where the search window cut the rings off, the same in
+// grown windows. When none of that was read, the whole frame's bull's-eye candidates
+// (BullsEyeScanner), nearest to the centre first, each in its polarity and then with
+// thresholds that follow the light; last the frame centre with those thresholds and
+// reversed. The search offers, one after the other, every bull's-eye whose mode message
+// the reader accepts, so that a caller whose data reading fails goes on to the next: a
+// chance mode message on clutter does not end the search.
+//
+// Beyond the start points a centre already examined in the same way is not examined
+// again, and at most maxTries are. A bull's-eye found again at the centre of one offered
+// already, with the same mode message, is not offered again. Right after next() returns
+// a bull's-eye, the reader holds that bull's-eye's sampling state, on which its data
+// reading builds.
+class CameraSearch {
+public:
+    // Start points 24 pixels apart: the centre, then rings 1 and 2.
+    static constexpr std::size_t startPointCount = 25;
+    // No frame gets more bull's-eyes than this offered.
+    static constexpr std::size_t maxOffers = 8;
+    // Readings beyond the start points and grown windows, per frame.
+    static constexpr std::size_t maxTries = 16;
+
+    // The search over the reader's frame, from the record the camera path proposes.
+    CameraSearch(BarCodeReader& reader, const BarCode& proposed);
+
+    // The next bull's-eye whose mode message was accepted, nothing when none is left.
+    std::optional<BarCode> next();
+    // The record as the last start point tried left it: what a frame without an
+    // accepted mode message reports.
+    const BarCode& lastStartPoint() const { return record; }
+
+    // The start points around a centre, in the order tried.
+    static std::array<Math::PointI, startPointCount> startPoints(Math::PointI centre);
+
+private:
+    enum class Phase { StartPoints, GrownWindows, Candidates, Done };
+    // How a centre is read: light on dark or not, with thresholds that follow the light
+    // or not.
+    struct Mode {
+        bool inverted;
+        bool local;
+        bool operator==(const Mode& o) const { return inverted == o.inverted && local == o.local; }
+    };
+    // A reading from a point; centres within `near` pixels count as one.
+    struct Try {
+        Math::PointI point;
+        Mode mode;
+        double near;
+    };
+    struct Examined {
+        Math::PointF centre;
+        Mode mode;
+        double near;
+    };
+    // Whether a failed reading from a point showed rings around its centre.
+    struct Verdict {
+        Math::PointI point;
+        Mode mode;
+        bool ringLike;
+    };
+    struct Offered {
+        BarCode record;
+        double moduleSize;
+    };
+    std::optional<BarCode> fromStartPoint(Math::PointI start);
+    std::optional<BarCode> inGrownWindows(Math::PointF centre);
+    void planTries();
+    std::optional<BarCode> fromTry(const Try& t);
+    bool examinedAlready(const Math::PointF& centre, const Mode& mode, double near) const;
+    void noteVerdict(Math::PointI point, const Mode& mode, const BarCode& failed);
+    bool hopeless(const Try& t) const;
+    bool trusted(const BarCode& found) const;
+    bool offeredAlready(const BarCode& found) const;
+    BarCode offer(const BarCode& found);
+    void noteCutOff(const Math::PointF& centre);
+
+    BarCodeReader& reader;
+    BarCode record;
+    std::array<Math::PointI, startPointCount> starts;
+    Phase phase = Phase::StartPoints;
+    std::size_t nextStart = 0;
+    std::vector<Offered> offered;
+    std::vector<Math::PointF> cutOff;
+    std::size_t nextCutOff = 0;
+    BullsEyeScanner scanner;
+    std::vector<Examined> examined;
+    std::vector<Verdict> verdicts;
+    std::vector<Try> tries;
+    std::size_t nextTry = 0;
+};
+
+}  // namespace Barcode
+}  // namespace AztecCore

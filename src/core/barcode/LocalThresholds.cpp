@@ -1,0 +1,211 @@
+#include "core/barcode/LocalThresholds.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cmath>
+#include <cstring>
+
+namespace AztecCore {
+namespace Barcode {
+
+namespace {
+
+// Sixteen pixels at once, two blocks side by side, through the compiler's portable
+// vector types (SSE2 on x86, NEON on ARM).
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+Bytes16 splat(std::uint8_t v) {
+    Bytes16 b;
+    for (int i = 0; i < 16; ++i) b[i] = v;
+    return b;
+}
+
+Bytes16 load(const std::uint8_t* p) {
+    Bytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+Bytes16 minimum(Bytes16 a, Bytes16 b) { return a < b ? a : b; }
+Bytes16 maximum(Bytes16 a, Bytes16 b) { return a > b ? a : b; }
+
+// The lightest of a range: the unsaturated one when it stands well above the darkest.
+int lightest(int low, int high, int highSaturated, int minimumContrast) {
+    return high - low >= minimumContrast ? high : highSaturated;
+}
+
+// A quarter of the way up from the darkest.
+int quarterUp(int low, int high) { return low + (high - low) / 4; }
+
+}  // namespace
+
+bool LocalThresholds::binarise(const Image::GrayView& frame, int x0, int y0, int x1, int y1, bool inverted,
+                               std::uint8_t* mono) {
+    left = x0;
+    top = y0;
+    right = x1;
+    bottom = y1;
+    glare = false;
+    if (x1 <= x0 || y1 <= y0) return false;
+    // The light falls on the pixels as they are: the thresholds are the image's, only
+    // the classes swap for an inverted reading.
+    const std::uint8_t lightLevel = inverted ? 0 : 255;
+    const int bw = (x1 - x0 + blockSize - 1) / blockSize;
+    const int bh = (y1 - y0 + blockSize - 1) / blockSize;
+    blocks.assign(static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh), Range{255, 0, 0, 0});
+    const Bytes16 saturation = splat(saturated);
+    const Bytes16 one = splat(1);
+    for (int by = 0; by < bh; ++by) {
+        const int top = y0 + by * blockSize;
+        const int bottom = std::min(top + blockSize, y1);
+        Range* b = blocks.data() + static_cast<std::size_t>(by) * static_cast<std::size_t>(bw);
+        int x = x0;
+        // Two whole blocks at a time, down the block's rows.
+        for (; x + 2 * blockSize <= x1; x += 2 * blockSize, b += 2) {
+            Bytes16 low = splat(255);
+            Bytes16 high = splat(0);
+            Bytes16 highSaturated = splat(0);
+            Bytes16 saturatedCount = splat(0);
+            for (int y = top; y < bottom; ++y) {
+                const Bytes16 v = load(frame.row(y) + x);
+                low = minimum(low, v);
+                highSaturated = maximum(highSaturated, v);
+                const Bytes16 unsaturated = reinterpret_cast<Bytes16>(v < saturation);
+                high = maximum(high, v & unsaturated);
+                saturatedCount += ~unsaturated & one;
+            }
+            for (int half = 0; half < 2; ++half) {
+                Range r{255, 0, 0, 0};
+                for (int i = half * blockSize; i < (half + 1) * blockSize; ++i) {
+                    r.low = std::min<std::uint8_t>(r.low, low[i]);
+                    r.high = std::max<std::uint8_t>(r.high, high[i]);
+                    r.highSaturated = std::max<std::uint8_t>(r.highSaturated, highSaturated[i]);
+                    r.saturatedCount = static_cast<std::uint8_t>(r.saturatedCount + saturatedCount[i]);
+                }
+                b[half] = r;
+            }
+        }
+        for (; x < x1; x += blockSize, ++b) {
+            const int end = std::min(x + blockSize, x1);
+            for (int y = top; y < bottom; ++y) {
+                const std::uint8_t* row = frame.row(y);
+                for (int i = x; i < end; ++i) {
+                    const std::uint8_t v = row[i];
+                    b->low = std::min(b->low, v);
+                    b->highSaturated = std::max(b->highSaturated, v);
+                    if (v < saturated) b->high = std::max(b->high, v);
+                    else ++b->saturatedCount;
+                }
+            }
+        }
+    }
+    Range window{255, 0, 0, 0};
+    for (const Range& b : blocks) {
+        window.low = std::min(window.low, b.low);
+        window.high = std::max(window.high, b.high);
+        window.highSaturated = std::max(window.highSaturated, b.highSaturated);
+    }
+    // A neighbourhood with less contrast than a quarter of the window's holds one level.
+    // A glare is a patch of saturated pixels, not the odd one of noise or texture.
+    glare = std::any_of(blocks.begin(), blocks.end(), [](const Range& b) { return b.saturatedCount >= 48; });
+    const int windowLight = lightest(window.low, window.high, window.highSaturated, 16);
+    if (windowLight - window.low < minimumContrast) return false;
+    const int blockContrast = std::max(16, (windowLight - window.low) / 4);
+    const int windowThreshold = quarterUp(window.low, windowLight);
+
+    thresholds.assign(blocks.size(), 0);
+    for (int by = 0; by < bh; ++by) {
+        for (int bx = 0; bx < bw; ++bx) {
+            Range n{255, 0, 0, 0};
+            for (int ny = std::max(0, by - 1); ny <= std::min(bh - 1, by + 1); ++ny)
+                for (int nx = std::max(0, bx - 1); nx <= std::min(bw - 1, bx + 1); ++nx) {
+                    const Range& b = blocks[static_cast<std::size_t>(ny) * static_cast<std::size_t>(bw) +
+                                            static_cast<std::size_t>(nx)];
+                    n.low = std::min(n.low, b.low);
+                    n.high = std::max(n.high, b.high);
+                    n.highSaturated = std::max(n.highSaturated, b.highSaturated);
+                }
+            const int light = lightest(n.low, n.high, n.highSaturated, blockContrast);
+            const int t = light - n.low >= blockContrast ? quarterUp(n.low, light) : windowThreshold;
+            thresholds[static_cast<std::size_t>(by) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(bx)] =
+                static_cast<std::uint8_t>(std::clamp(t, 0, 255));
+        }
+    }
+
+    // Each block's threshold once per pixel of its row, for the rows of a block row.
+    const std::size_t width = static_cast<std::size_t>(frame.width());
+    const int span = x1 - x0;
+    expanded.resize(static_cast<std::size_t>(span));
+    const Bytes16 light = splat(255);
+    const Bytes16 flip = splat(static_cast<std::uint8_t>(255 - lightLevel));
+    for (int y = y0; y < y1; ++y) {
+        const std::size_t blockRow = static_cast<std::size_t>((y - y0) / blockSize);
+        if ((y - y0) % blockSize == 0) {
+            const std::uint8_t* t = thresholds.data() + blockRow * static_cast<std::size_t>(bw);
+            for (int i = 0; i < span; ++i) expanded[static_cast<std::size_t>(i)] = t[i / blockSize];
+        }
+        const std::uint8_t* row = frame.row(y) + x0;
+        std::uint8_t* out = mono + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x0);
+        const std::uint8_t* t = expanded.data();
+        int i = 0;
+        for (; i + 16 <= span; i += 16) {
+            const Bytes16 level = (reinterpret_cast<Bytes16>(load(row + i) > load(t + i)) & light) ^ flip;
+            std::memcpy(out + i, &level, sizeof level);
+        }
+        for (; i < span; ++i) out[i] = row[i] > t[i] ? lightLevel : static_cast<std::uint8_t>(255 - lightLevel);
+    }
+    return true;
+}
+
+void LocalThresholds::mirrorOverGlare(const Image::GrayView& frame, double cx, double cy, std::uint8_t* mono) {
+    if (!glare) return;
+    const int w = right - left;
+    const int h = bottom - top;
+    // Saturated pixels, widened by glareReach along the rows, then along the columns.
+    nearGlare.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = frame.row(top + y) + left;
+        std::uint8_t* out = nearGlare.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        int last = -glareReach - 1;
+        for (int x = 0; x < w; ++x)
+            if (row[x] >= saturated) last = x;
+            else if (x - last <= glareReach) out[x] = 1;
+        last = w + glareReach + 1;
+        for (int x = w - 1; x >= 0; --x) {
+            if (row[x] >= saturated) {
+                last = x;
+                out[x] = 1;
+            } else if (last - x <= glareReach) {
+                out[x] = 1;
+            }
+        }
+    }
+    std::vector<std::uint8_t>& mask = nearGlare;
+    std::vector<std::uint8_t> column(static_cast<std::size_t>(h));
+    for (int x = 0; x < w; ++x) {
+        for (int y = 0; y < h; ++y) column[static_cast<std::size_t>(y)] = mask[static_cast<std::size_t>(y) * w + x];
+        int last = -glareReach - 1;
+        for (int y = 0; y < h; ++y) {
+            if (column[static_cast<std::size_t>(y)] == 1) last = y;
+            else if (y - last <= glareReach) mask[static_cast<std::size_t>(y) * w + x] = 2;
+        }
+        last = h + glareReach + 1;
+        for (int y = h - 1; y >= 0; --y) {
+            if (column[static_cast<std::size_t>(y)] == 1) last = y;
+            else if (last - y <= glareReach) mask[static_cast<std::size_t>(y) * w + x] = 2;
+        }
+    }
+    const std::size_t stride = static_cast<std::size_t>(frame.width());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (mask[static_cast<std::size_t>(y) * w + x] == 0) continue;
+            const long mx = std::lround(2.0 * cx - (left + x)) - left;
+            const long my = std::lround(2.0 * cy - (top + y)) - top;
+            if (mx < 0 || my < 0 || mx >= w || my >= h || mask[static_cast<std::size_t>(my) * w + mx] != 0) continue;
+            mono[static_cast<std::size_t>(top + y) * stride + static_cast<std::size_t>(left + x)] =
+                mono[static_cast<std::size_t>(top + my) * stride + static_cast<std::size_t>(left + mx)];
+        }
+}
+
+}  // namespace Barcode
+}  // namespace AztecCore

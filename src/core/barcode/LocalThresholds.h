@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/image/GrayView.h"
+
+namespace AztecCore {
+namespace Barcode {
+
+// Thresholds that follow the light across a symbol: the edge of a shadow, the halo of a
+// glare. Each block of 8 x 8 pixels takes its threshold from the darkest and the lightest
+// pixel of the 3 x 3 blocks around it, a quarter of the way up from the darkest: both
+// levels lie within a few modules of any pixel of a symbol, and a quarter of the way up
+// still tells dark from light where a shadow halves the light. Saturated pixels (a glare)
+// count for the lightest only where nothing else is light. Blocks whose surroundings span
+// too little contrast (a quiet zone, the inside of a glare) take the window's threshold.
+class LocalThresholds {
+public:
+    static constexpr int blockSize = 8;
+    // Pixels from this value on are saturated.
+    static constexpr std::uint8_t saturated = 250;
+
+    // Writes 0 (dark) or 255 (light) for columns [x0, x1) and rows [y0, y1) of the frame
+    // into the packed image `mono` of the frame's width; inverted, the classes swap (the
+    // thresholds stay the image's: a shadow darkens light modules whichever they are).
+    // The window lies inside the frame. A window of less contrast than minimumContrast
+    // holds no symbol: then nothing is written and the result is false.
+    bool binarise(const Image::GrayView& frame, int x0, int y0, int x1, int y1, bool inverted, std::uint8_t* mono);
+    static constexpr int minimumContrast = 24;
+    // Whether the latest window held a patch of saturated pixels (three quarters of a
+    // block).
+    bool sawGlare() const { return glare; }
+
+    // A bull's-eye's rings are symmetric about its centre: where a glare washed them out,
+    // the binarised pixels mirrored through the centre stand in for them. Every pixel
+    // within glareReach of a saturated one in the latest window takes the value of its
+    // mirror image, when that lies in the window and away from the glare.
+    static constexpr int glareReach = 6;
+    void mirrorOverGlare(const Image::GrayView& frame, double cx, double cy, std::uint8_t* mono);
+
+private:
+    struct Range {
+        std::uint8_t low;
+        std::uint8_t high;           // lightest unsaturated pixel, or 0 when none
+        std::uint8_t highSaturated;  // lightest pixel
+        std::uint8_t saturatedCount;
+    };
+    std::vector<Range> blocks;
+    std::vector<std::uint8_t> thresholds;
+    std::vector<std::uint8_t> expanded;
+    // The latest window and, per pixel of it, whether a glare is near.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool glare = false;
+    std::vector<std::uint8_t> nearGlare;
+};
+
+}  // namespace Barcode
+}  // namespace AztecCore

@@ -1,0 +1,102 @@
+#include "core/barcode/ModeRing.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/barcode/AztecDecoder.h"
+
+namespace AztecCore {
+namespace Barcode {
+
+namespace {
+
+// A mode message with more data codewords than its layers hold is no mode ring (the
+// margin of a small compact symbol can pass for a full-range one, and check words can
+// match by chance); the search goes on as if it had not been read.
+bool dataFitsLayers(const BarCode& barcode) { return barcode.dataCodewords <= barcode.C_w(); }
+
+// A sample beyond the frame is as light as a pixel can be: taken as it reads, it would
+// pull every threshold far above the ring and turn every other sample dark.
+std::uint32_t level(std::uint32_t sample) { return std::min<std::uint32_t>(sample, 255); }
+
+void thresholdBits(const std::vector<std::uint32_t>& samples, std::uint32_t lo, std::uint32_t hi, float fraction,
+                   Common::BitCyclicArray& bits) {
+    const double f = fraction;
+    const double t = static_cast<double>(lo) * (1.0 - f) + static_cast<double>(hi) * f;
+    // t lies between two samples, so it converts without overflow (for fractions within
+    // 0 … 1; others are clamped).
+    const std::uint32_t threshold =
+        static_cast<std::uint32_t>(std::clamp(t, 0.0, static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
+    for (std::size_t i = 0; i < samples.size(); ++i) bits.set(static_cast<int>(i), level(samples[i]) < threshold);
+}
+
+}  // namespace
+
+void ModeRing::bits(const std::vector<std::uint32_t>& samples, float fraction, Common::BitCyclicArray& bits) {
+    if (samples.empty()) return;
+    std::uint32_t lo = 255;
+    std::uint32_t hi = 0;
+    for (std::uint32_t s : samples) {
+        lo = std::min(lo, level(s));
+        hi = std::max(hi, level(s));
+    }
+    thresholdBits(samples, lo, hi, fraction, bits);
+}
+
+// The extremes of the ring without its saturated samples (a glare, the frame's outside),
+// which read light at any threshold; false unless most samples are unsaturated and differ.
+bool ModeRing::unsaturatedExtremes(const std::vector<std::uint32_t>& samples, std::uint32_t& lo, std::uint32_t& hi) {
+    lo = 255;
+    hi = 0;
+    std::size_t unsaturated = 0;
+    bool saturatedSeen = false;
+    for (std::uint32_t s : samples) {
+        if (level(s) >= saturated) {
+            saturatedSeen = true;
+            continue;
+        }
+        ++unsaturated;
+        lo = std::min(lo, s);
+        hi = std::max(hi, s);
+    }
+    return saturatedSeen && 2 * unsaturated > samples.size() && hi > lo;
+}
+
+bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples) {
+    Common::BitCyclicArray ring(static_cast<int>(samples.size()));
+    for (std::size_t t = 0; t < thresholds.size(); ++t) {
+        bits(samples, thresholds[t], ring);
+        int corrections = 0;
+        if (AztecDecoder::processBullsEyeData(&barcode, &ring, false, corrections) && dataFitsLayers(barcode) &&
+            (t < firstOuterThreshold || corrections == 0)) {
+            barcode.modeCorrections = corrections;
+            return true;
+        }
+    }
+    // No mode message: a compact ring may be a rune, whose ring is all there is.
+    if (barcode.subtype == Compact)
+        for (float fraction : thresholds) {
+            bits(samples, fraction, ring);
+            if (AztecDecoder::processRuneRing(&barcode, &ring)) {
+                barcode.modeCorrections = 0;
+                return true;
+            }
+        }
+    // A glare over part of the ring lifts its lightest sample above the light modules:
+    // without the saturated samples a dim ring keeps its middle.
+    std::uint32_t lo = 0;
+    std::uint32_t hi = 0;
+    if (!unsaturatedExtremes(samples, lo, hi)) return false;
+    for (std::size_t t = 0; t < firstOuterThreshold; ++t) {
+        thresholdBits(samples, lo, hi, thresholds[t], ring);
+        int corrections = 0;
+        if (AztecDecoder::processBullsEyeData(&barcode, &ring, false, corrections) && dataFitsLayers(barcode)) {
+            barcode.modeCorrections = corrections;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace Barcode
+}  // namespace AztecCore

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/barcode/BarCode.h"
+#include "core/common/BitCyclicArray.h"
+
+namespace AztecCore {
+namespace Barcode {
+
+// The mode-message ring read from its samples (one per ring module, clockwise from the
+// top-left corner): bits at thresholds between the samples' extremes, handed to the
+// mode-message decoder until it accepts one, and failing that, for a compact ring, read
+// as a rune.
+class ModeRing {
+public:
+    // Tried in this order.
+    static constexpr std::array<float, 11> thresholds = {0.5f, 0.45f, 0.55f, 0.4f, 0.6f, 0.3f,
+                                                         0.7f, 0.2f,  0.8f,  0.1f, 0.9f};
+    // From 0.2 on, a ring reads dark or light far from the middle of its extremes: a mode
+    // message read there is taken only when it needs no repair. (At 0.3 and 0.7 repaired
+    // messages are still right more often than not.)
+    static constexpr std::size_t firstOuterThreshold = 7;
+
+    // Samples from this level on are saturated (a glare, or beyond the frame).
+    static constexpr std::uint32_t saturated = 250;
+
+    // One bit per sample: dark when below min + (max - min) * fraction. A sample beyond
+    // the frame counts as 255, the lightest a pixel can be.
+    static void bits(const std::vector<std::uint32_t>& samples, float fraction, Common::BitCyclicArray& bits);
+    // Fills the record from the first accepted reading (orientation, layers, data
+    // codewords, the words repaired); false when none is accepted. Last come the inner
+    // thresholds between the extremes of the unsaturated samples, when some are saturated.
+    static bool read(BarCode& barcode, const std::vector<std::uint32_t>& samples);
+    static bool unsaturatedExtremes(const std::vector<std::uint32_t>& samples, std::uint32_t& lo, std::uint32_t& hi);
+};
+
+}  // namespace Barcode
+}  // namespace AztecCore
