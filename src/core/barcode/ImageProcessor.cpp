@@ -14,6 +14,7 @@
 #include "core/barcode/BarCodeReader.h"
 #include "core/barcode/CornerRefiner.h"
 #include "core/barcode/SymbolCorners.h"
+#include "core/barcode/SymbolCutOut.h"
 #include "core/image/GrayBuf.h"
 #include "core/image/GrayView.h"
 #include "core/image/RGBBuf.h"
@@ -62,15 +63,10 @@ void drawLink(Image::RGBBuf& canvas, const Math::PointF& a, const Math::PointF& 
 }
 
 // The photo pixel of the first pixel of the cut-out that getSymbolImage makes
-// around the record: the centre less 50 modules of the bull's-eye's mean side.
+// around the record.
 Math::PointI cutOutOrigin(const BarCode& b) {
-    const auto& c = b.corners;
-    const double mx = ((c[2].x - c[3].x) + (c[1].x - c[0].x)) / 2 / 10;
-    const double my = ((c[2].y - c[1].y) + (c[3].y - c[0].y)) / 2 / 10;
-    const auto truncated = [](double v) {
-        return std::isfinite(v) ? saturatedInt(static_cast<int64_t>(std::clamp(v, -4.0e18, 4.0e18))) : 0;
-    };
-    return Math::PointI(truncated(b.center.x - 50 * mx), truncated(b.center.y - 50 * my));
+    const SymbolCutOut::Box box = SymbolCutOut::box(b);
+    return Math::PointI(saturatedInt(box.left), saturatedInt(box.top));
 }
 
 // A point of a rescaled cut-out back in the photo. The resampler puts an edge at
