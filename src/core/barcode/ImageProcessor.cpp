@@ -45,6 +45,16 @@ constexpr float kLargestScale = 4.0f;
 constexpr float kScaleStep = 0.05f;
 constexpr float kSmallestScale = 1.0f;
 
+// A cut-out is rescaled only when the modules of the bull's-eye or ring it is centred on
+// are no coarser than these (pixels): around a coarser one the photo was read at a
+// resolution that rescaling does not improve on. A mode message read by chance on a
+// busy scene must not cost 61 rescalings of a large cut-out.
+constexpr double kLargestModuleAroundBullsEye = 4.0;
+constexpr double kLargestModuleAroundRing = 3.0;
+// A cut-out is read on only when one of its first scales shows a bull's-eye: the first
+// scale, and the next ones while their rescaled images add up to no more than this.
+constexpr double kPixelsToShowBullsEye = 1 << 19;
+
 
 int saturatedInt(int64_t v) {
     return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(),
@@ -68,6 +78,25 @@ Math::PointI cutOutOrigin(const BarCode& b) {
     const SymbolCutOut::Box box = SymbolCutOut::box(b);
     return Math::PointI(saturatedInt(box.left), saturatedInt(box.top));
 }
+
+// Swaps dark and light in place.
+void invertPixels(Image::GrayBuf& image) {
+    std::uint8_t* pixels = image.getChannel()->pixels();
+    const std::size_t count = static_cast<std::size_t>(image.getWidth()) * static_cast<std::size_t>(image.getHeight());
+    for (std::size_t i = 0; i < count; ++i) pixels[i] = static_cast<std::uint8_t>(255 - pixels[i]);
+}
+
+// The image with dark and light swapped for as long as it lives, on every way out.
+class InvertedWhileAlive {
+public:
+    explicit InvertedWhileAlive(Image::GrayBuf& image) : image_(image) { invertPixels(image_); }
+    ~InvertedWhileAlive() { invertPixels(image_); }
+    InvertedWhileAlive(const InvertedWhileAlive&) = delete;
+    InvertedWhileAlive& operator=(const InvertedWhileAlive&) = delete;
+
+private:
+    Image::GrayBuf& image_;
+};
 
 // A point of a rescaled cut-out back in the photo. The resampler puts an edge at
 // fraction (p - 0.5) / n of a line of n pixels and starts the output pixels from
@@ -194,15 +223,22 @@ int32_t ImageProcessor::readAztecPhoto(Image::RGBBuf* photo, std::string& status
         status = kNoBarcodeArea;
         return 0;
     }
+    return _readPhotoImage(status);
+}
+
+int32_t ImageProcessor::_readPhotoImage(std::string& status) {
     const auto positions = finder->find(workImage.get());
     if (!positions || positions->empty()) {
         status = kNoBarcodeArea;
         return 0;
     }
-
-    PhotoTally tally;
-    for (const Math::PointI& position : *positions)
-        if (_readPhotoPosition(position, tally)) break;
+    PhotoTally tally = _readPhotoPositions(*positions);
+    if (tally.reads == 0 && tally.detections == 0) {
+        // Light modules on dark: the finder's positions hold for either polarity.
+        const InvertedWhileAlive inverted(*workImage);
+        const PhotoTally swapped = _readPhotoPositions(*positions);
+        if (swapped.reads > 0) tally = swapped;
+    }
 
     if (tally.reads > 0) {
         status = kReadAztec + tally.how;
@@ -216,17 +252,29 @@ int32_t ImageProcessor::readAztecPhoto(Image::RGBBuf* photo, std::string& status
     return 0;
 }
 
+ImageProcessor::PhotoTally ImageProcessor::_readPhotoPositions(const std::vector<Math::PointI>& positions) {
+    PhotoTally tally;
+    for (const Math::PointI& position : positions)
+        if (_readPhotoPosition(position, tally)) break;
+    return tally;
+}
+
 bool ImageProcessor::_readPhotoPosition(Math::PointI position, PhotoTally& tally) {
     if (readAllSymbols && _insideReadSymbol(position)) return false;
     const auto positionReader = std::make_unique<BarCodeReader>();
-    positionReader->setGray(workImage.get());
+    // The photo outlives the reader and is not changed while it reads.
+    positionReader->setFrame(Image::GrayView::of(*workImage));
     const auto records = positionReader->findBarcodeSimple();
     BarCode* b = records->front().get();
 
     if (!positionReader->readBullsEye(b, position)) {
+        // A mode ring that was not accepted says nothing of the symbol's size.
+        b->setL(0);
         const auto cutOut = positionReader->getSymbolImage(b);
-        if (_readScaledCutOut(cutOut.get(), cutOutOrigin(*b), tally)) ++tally.detections;
-        return false;
+        if (_readScaledCutOut(cutOut.get(), cutOutOrigin(*b), tally, CutOutTrial::AroundRing,
+                              SymbolCutOut::moduleSize(*b)))
+            ++tally.detections;
+        return tally.reads > 0 && !readAllSymbols;
     }
 
     ++tally.detections;
@@ -238,14 +286,20 @@ bool ImageProcessor::_readPhotoPosition(Math::PointI position, PhotoTally& tally
     } else {
         // Bull's-eye hits of the rescaled cut-out add nothing: this one counts already.
         const auto cutOut = positionReader->getSymbolImage(b);
-        _readScaledCutOut(cutOut.get(), cutOutOrigin(*b), tally);
+        _readScaledCutOut(cutOut.get(), cutOutOrigin(*b), tally, CutOutTrial::AroundBullsEye,
+                          SymbolCutOut::moduleSize(*b));
     }
     return !readAllSymbols;
 }
 
-bool ImageProcessor::_readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI origin, PhotoTally& tally) {
+bool ImageProcessor::_readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI origin, PhotoTally& tally,
+                                       CutOutTrial trial, double module) {
     if (cutOut == nullptr || !cutOut->isValid()) return false;
+    const double largestModule =
+        trial == CutOutTrial::AroundBullsEye ? kLargestModuleAroundBullsEye : kLargestModuleAroundRing;
+    if (!(module <= largestModule)) return false;
     bool sawBullsEye = false;
+    double pixelsRead = 0.0;
     // One scratch image for every scale: the scales fall, so the first size is the
     // largest and the plane is allocated once.
     const auto scratch = std::make_unique<Image::GrayBuf>();
@@ -255,6 +309,9 @@ bool ImageProcessor::_readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI orig
         if (!_scaledSide(cutOut->getWidth(), s, maxImageSide, sw) ||
             !_scaledSide(cutOut->getHeight(), s, maxImageSide, sh))
             continue;
+        const double pixels = static_cast<double>(sw) * static_cast<double>(sh);
+        if (!sawBullsEye && pixelsRead > 0.0 && pixelsRead + pixels > kPixelsToShowBullsEye) break;
+        pixelsRead += pixels;
         const std::size_t readsBefore = reads.size();
         try {
             scratch->setSize(sw, sh);
@@ -305,7 +362,11 @@ std::unique_ptr<std::vector<uint8_t>> ImageProcessor::readAztecSymbol(Image::Gra
 
 std::unique_ptr<SymbolRead> ImageProcessor::_readCentredSymbol(Image::GrayBuf* image, bool& bullsEyeFound) {
     const auto symbolReader = std::make_unique<BarCodeReader>();
-    symbolReader->setGray(image);
+    // The image outlives the reader and is not changed while it reads.
+    if (image != nullptr)
+        symbolReader->setFrame(Image::GrayView::of(*image));
+    else
+        symbolReader->setGray(static_cast<Image::GrayBuf*>(nullptr));
     const auto records = symbolReader->findBarcodeSimple();
     BarCode* b = records->front().get();
     const Math::PointI start = image != nullptr ? Math::PointI(image->getWidth() / 2, image->getHeight() / 2)

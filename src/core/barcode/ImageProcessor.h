@@ -51,9 +51,11 @@ public:
 
     // Reads a symbol anywhere in a still photo: the candidate finder proposes up to
     // five places, each is read directly and, failing that, through a rescaled cut-out
-    // around it. Returns 0 nothing recognised, 1 a bull's-eye found but no data read,
-    // 2 data read and kept as the message. Photos narrower or lower than 64 pixels
-    // (and a null photo) give 0 and "Not detected barcode area".
+    // around it; where nothing is found there, the photo is read once more with dark and
+    // light swapped, for light symbols on dark. Returns 0 nothing recognised, 1 a
+    // bull's-eye found but no data read, 2 data read and kept as the message. Photos
+    // narrower or lower than 64 pixels (and a null photo) give 0 and "Not detected
+    // barcode area".
     int32_t readAztecPhoto(Image::RGBBuf* photo, std::string& status);
     // Reads the symbol whose bull's-eye lies at the centre of the image with a fresh
     // reader, from that one starting point. The payload, or null; bullsEyeFound tells
@@ -108,16 +110,27 @@ private:
         int32_t reads = 0;
         int32_t detections = 0;
     };
+    // What a cut-out is centred on: a bull's-eye whose mode message was read, or a ring
+    // that may be one. Either is read at every scale once one of its first scales shows
+    // a bull's-eye, and not at all when its modules are too coarse for rescaling to help.
+    enum class CutOutTrial { AroundBullsEye, AroundRing };
 
     // The stages of both camera pipelines on the frame the reader was given; draws
     // into canvas when it is not null.
     int32_t _readCamera(Image::RGBBuf* canvas, std::string& status);
-    // Reads one finder position of the photo; true when its bull's-eye was found,
-    // which ends the search.
+    // The photo pipeline on the grey picture in workImage: the finder's positions, then,
+    // when nothing was found there, the same positions on the picture with dark and
+    // light swapped. Only a read of the swapped picture changes the outcome.
+    int32_t _readPhotoImage(std::string& status);
+    PhotoTally _readPhotoPositions(const std::vector<Math::PointI>& positions);
+    // Reads one finder position of the photo; true when the search ends there: its
+    // bull's-eye was found or, unless every symbol is to be read, a symbol was read.
     bool _readPhotoPosition(Math::PointI position, PhotoTally& tally);
     // Reads the cut-out rescaled from 4 down to 1 until data is read. True when a
     // bull's-eye was seen at some scale. origin: the photo pixel of the cut-out's first.
-    bool _readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI origin, PhotoTally& tally);
+    // module: pixels per module of the bull's-eye or ring the cut-out is centred on.
+    bool _readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI origin, PhotoTally& tally, CutOutTrial trial,
+                           double module);
     // readAztecSymbol with the record of the reading: the read in the image's own
     // coordinates, or nothing.
     std::unique_ptr<SymbolRead> _readCentredSymbol(Image::GrayBuf* image, bool& bullsEyeFound);
