@@ -338,17 +338,14 @@ TEST(PhotoPipeline, UniformPhotoHasNoBarcodeArea) {
     EXPECT_EQ(out.status, kNoArea);
 }
 
-// Narrower or lower than one 64-pixel block of the finder: refused up front.
-TEST(PhotoPipeline, PhotosBelowOneBlockAreRefused) {
-    const ZintSymbol symbol = symbolFor("tiny", 1);
+// Narrower or lower than one 64-pixel block of the finder and without a symbol that the
+// enlarged picture shows: refused. (Tiny pictures with a symbol are read: TinyPictureTest.)
+TEST(PhotoPipeline, PhotosBelowOneBlockWithoutASymbolAreRefused) {
     for (const auto& size : {std::pair{63, 200}, std::pair{200, 63}, std::pair{1, 1}, std::pair{63, 63}}) {
         PhotoOptions options;
         options.width = size.first;
         options.height = size.second;
-        options.centreX = size.first / 2.0;
-        options.centreY = size.second / 2.0;
-        options.moduleSize = 2.0;
-        const Outcome out = readPhoto(kavtest::renderPhoto(&symbol, options));
+        const Outcome out = readPhoto(kavtest::renderPhoto(nullptr, options));
         EXPECT_EQ(out.stage, 0) << size.first << " x " << size.second;
         EXPECT_EQ(out.status, kNoArea) << size.first << " x " << size.second;
     }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "core/barcode/AztecDecoder.h"
@@ -15,6 +17,7 @@
 #include "core/barcode/CornerRefiner.h"
 #include "core/barcode/SymbolCorners.h"
 #include "core/barcode/SymbolCutOut.h"
+#include "core/barcode/TinyPicture.h"
 #include "core/image/GrayBuf.h"
 #include "core/image/GrayView.h"
 #include "core/image/RGBBuf.h"
@@ -119,6 +122,16 @@ bool insideQuadrilateral(const std::array<Math::PointF, 4>& q, const Math::Point
     return positive == 0 || negative == 0;
 }
 
+Image::GrayBuf copyOf(const Image::GrayView& view) {
+    Image::GrayBuf copy;
+    copy.setSize(view.width(), view.height());
+    std::uint8_t* pixels = copy.getChannel()->pixels();
+    for (int y = 0; y < view.height(); ++y)
+        std::memcpy(pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width()), view.row(y),
+                    static_cast<std::size_t>(view.width()));
+    return copy;
+}
+
 // 32-bit signed product that wraps like the machine word instead of overflowing.
 int32_t wrappingProduct(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
@@ -140,18 +153,18 @@ ImageProcessor::~ImageProcessor() {
 int32_t ImageProcessor::readAztecCamera(Image::GrayBuf* image, std::string& status) {
     // The reader works on its own copy; the caller keeps its image.
     reader->setGray(image);
-    return _readCamera(nullptr, status);
+    return _readCameraFrame(nullptr, status);
 }
 
 int32_t ImageProcessor::readAztecCamera(std::shared_ptr<const Image::GrayBuf> image,
                                         std::string& status) {
     reader->setGray(std::move(image));
-    return _readCamera(nullptr, status);
+    return _readCameraFrame(nullptr, status);
 }
 
 int32_t ImageProcessor::readAztecCamera(const Image::GrayView& frame, std::string& status) {
     reader->setFrame(frame);
-    return _readCamera(nullptr, status);
+    return _readCameraFrame(nullptr, status);
 }
 
 int32_t ImageProcessor::readAztecCamera(Image::RGBBuf* frame, std::string& status) {
@@ -162,7 +175,40 @@ int32_t ImageProcessor::readAztecCamera(Image::RGBBuf* frame, std::string& statu
     Image::RGBBuf* canvas = drawAimingGuide ? frame : nullptr;
     if (canvas != nullptr) _drawAimingGuide(*canvas);
     reader->setGray(std::shared_ptr<const Image::GrayBuf>(std::move(grey)));
-    return _readCamera(canvas, status);
+    return _readCameraFrame(canvas, status);
+}
+
+int32_t ImageProcessor::_readCameraFrame(Image::RGBBuf* canvas, std::string& status) {
+    const int32_t stage = _readCamera(canvas, status);
+    const Image::GrayView frame = reader->getFrame();
+    if (stage == 2 || !TinyPicture::isSmall(frame.width(), frame.height())) return stage;
+    std::string enlargedStatus;
+    if (_readEnlargedFrame(frame, enlargedStatus) != 2) return stage;
+    status = enlargedStatus;
+    return 2;
+}
+
+int32_t ImageProcessor::_readEnlargedFrame(const Image::GrayView& frame, std::string& status) {
+    // The reader may own the frame it lets go of for the enlarged one.
+    const Image::GrayBuf original = copyOf(frame);
+    Image::GrayBuf inverted(original);
+    invertPixels(inverted);
+    // Inverted before the border is put round it: a light symbol on dark, turned dark on
+    // light, gets a light margin like any other.
+    for (const Image::GrayBuf* source : {&original, static_cast<const Image::GrayBuf*>(&inverted)}) {
+        for (const auto resampling : {TinyPicture::Resampling::Nearest, TinyPicture::Resampling::Binary}) {
+            const std::optional<TinyPicture> enlarged = TinyPicture::enlarge(Image::GrayView::of(*source), resampling);
+            if (!enlarged) return 0;
+            reader->setGray(enlarged->image());
+            if (_readCamera(nullptr, status) != 2) continue;
+            for (SymbolRead& read : reads)
+                for (Math::PointF& corner : read.corners) corner = enlarged->toPicture(corner);
+            return 2;
+        }
+    }
+    message.clear();
+    reads.clear();
+    return 0;
 }
 
 int32_t ImageProcessor::_readCamera(Image::RGBBuf* canvas, std::string& status) {
@@ -219,24 +265,36 @@ int32_t ImageProcessor::readAztecPhoto(Image::RGBBuf* photo, std::string& status
         workImage->fromBuf(photo);
     else
         workImage->setSize(0, 0);
-    if (workImage->getWidth() < kSmallestPhotoSide || workImage->getHeight() < kSmallestPhotoSide) {
+    const int w = workImage->getWidth();
+    const int h = workImage->getHeight();
+    // Too small for the finder: only the enlarged picture can be read.
+    if (TinyPicture::isTiny(w, h) || !workImage->isValid()) {
+        if (_readEnlargedPhoto(status) == 2) return 2;
         status = kNoBarcodeArea;
         return 0;
     }
-    return _readPhotoImage(status);
+    const int32_t stage = _readPhotoImage(status, true, {});
+    if (stage == 2 || !TinyPicture::isSmall(w, h)) return stage;
+    std::string enlargedStatus;
+    if (_readEnlargedPhoto(enlargedStatus) != 2) return stage;
+    status = enlargedStatus;
+    return 2;
 }
 
-int32_t ImageProcessor::_readPhotoImage(std::string& status) {
+int32_t ImageProcessor::_readPhotoImage(std::string& status, bool invertedPass,
+                                        const std::vector<Math::PointI>& morePositions) {
     const auto positions = finder->find(workImage.get());
-    if (!positions || positions->empty()) {
-        status = kNoBarcodeArea;
-        return 0;
-    }
     PhotoTally tally = _readPhotoPositions(*positions);
     if (tally.reads == 0 && tally.detections == 0) {
+        const PhotoTally more = _readPhotoPositions(morePositions);
+        if (more.reads > 0) tally = more;
+    }
+    const bool anyPosition = !positions->empty() || !morePositions.empty();
+    if (invertedPass && anyPosition && tally.reads == 0 && tally.detections == 0) {
         // Light modules on dark: the finder's positions hold for either polarity.
         const InvertedWhileAlive inverted(*workImage);
-        const PhotoTally swapped = _readPhotoPositions(*positions);
+        PhotoTally swapped = _readPhotoPositions(*positions);
+        if (swapped.reads == 0) swapped = _readPhotoPositions(morePositions);
         if (swapped.reads > 0) tally = swapped;
     }
 
@@ -248,7 +306,38 @@ int32_t ImageProcessor::_readPhotoImage(std::string& status) {
         status = kPoorQuality;
         return 1;
     }
+    if (positions->empty()) {
+        status = kNoBarcodeArea;
+        return 0;
+    }
     status = kNothingFound + std::to_string(positions->size()) + kPositionsExamined;
+    return 0;
+}
+
+// workImage holds the picture again afterwards, whatever was read.
+int32_t ImageProcessor::_readEnlargedPhoto(std::string& status) {
+    const Image::GrayBuf picture(*workImage);
+    Image::GrayBuf inverted(picture);
+    invertPixels(inverted);
+    for (const Image::GrayBuf* source : {&picture, static_cast<const Image::GrayBuf*>(&inverted)}) {
+        for (const auto resampling : {TinyPicture::Resampling::Nearest, TinyPicture::Resampling::Binary}) {
+            const std::optional<TinyPicture> enlarged = TinyPicture::enlarge(Image::GrayView::of(*source), resampling);
+            if (!enlarged) continue;
+            *workImage = *enlarged->image();
+            // A small picture is mostly the symbol: its centre is a position of its own.
+            const Math::PointI centre(workImage->getWidth() / 2, workImage->getHeight() / 2);
+            std::string enlargedStatus;
+            if (_readPhotoImage(enlargedStatus, false, {centre}) != 2) continue;
+            for (SymbolRead& read : reads)
+                for (Math::PointF& corner : read.corners) corner = enlarged->toPicture(corner);
+            *workImage = picture;
+            status = enlargedStatus;
+            return 2;
+        }
+    }
+    *workImage = picture;
+    message.clear();
+    reads.clear();
     return 0;
 }
 

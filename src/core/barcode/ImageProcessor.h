@@ -36,7 +36,9 @@ public:
 
     // Reads the symbol the camera is aimed at (the frame centre). Returns the
     // stage reached: 0 no bull's-eye with an accepted mode message, 1 bull's-eye
-    // read but not the data, 2 data read and kept as the message.
+    // read but not the data, 2 data read and kept as the message. A frame narrower or
+    // lower than 64 pixels that is not read is enlarged with a light border round it and
+    // read again; only a read changes the outcome.
     int32_t readAztecCamera(Image::GrayBuf* image, std::string& status);
     // The same on a frame the reader may share instead of copying; the host path
     // hands every camera frame over this way.
@@ -54,8 +56,9 @@ public:
     // around it; where nothing is found there, the photo is read once more with dark and
     // light swapped, for light symbols on dark. Returns 0 nothing recognised, 1 a
     // bull's-eye found but no data read, 2 data read and kept as the message. Photos
-    // narrower or lower than 64 pixels (and a null photo) give 0 and "Not detected
-    // barcode area".
+    // narrower or lower than 64 pixels are enlarged with a light border round them;
+    // when that reads nothing, they (and a null or empty photo) give 0 and
+    // "Not detected barcode area".
     int32_t readAztecPhoto(Image::RGBBuf* photo, std::string& status);
     // Reads the symbol whose bull's-eye lies at the centre of the image with a fresh
     // reader, from that one starting point. The payload, or null; bullsEyeFound tells
@@ -115,13 +118,24 @@ private:
     // a bull's-eye, and not at all when its modules are too coarse for rescaling to help.
     enum class CutOutTrial { AroundBullsEye, AroundRing };
 
+    // _readCamera on the frame the reader was given; a tiny frame that it does not read
+    // is enlarged and read once more.
+    int32_t _readCameraFrame(Image::RGBBuf* canvas, std::string& status);
     // The stages of both camera pipelines on the frame the reader was given; draws
     // into canvas when it is not null.
     int32_t _readCamera(Image::RGBBuf* canvas, std::string& status);
-    // The photo pipeline on the grey picture in workImage: the finder's positions, then,
-    // when nothing was found there, the same positions on the picture with dark and
-    // light swapped. Only a read of the swapped picture changes the outcome.
-    int32_t _readPhotoImage(std::string& status);
+    // A tiny frame enlarged: stage 2 and its status when one of the enlargements reads
+    // the symbol, which is then described in the frame's own coordinates; else 0.
+    int32_t _readEnlargedFrame(const Image::GrayView& frame, std::string& status);
+    // The photo pipeline on the grey picture in workImage: the finder's positions and,
+    // when they show nothing, morePositions; then, when nothing was found, the same
+    // positions on the picture with dark and light swapped (invertedPass). Only a read
+    // at morePositions or of the swapped picture changes the outcome.
+    int32_t _readPhotoImage(std::string& status, bool invertedPass, const std::vector<Math::PointI>& morePositions);
+    // The small photo in workImage enlarged with either resampling, plain and inverted,
+    // and read with its centre as one more position: 2 and the status of the first that
+    // reads, else 0 with the status untouched.
+    int32_t _readEnlargedPhoto(std::string& status);
     PhotoTally _readPhotoPositions(const std::vector<Math::PointI>& positions);
     // Reads one finder position of the photo; true when the search ends there: its
     // bull's-eye was found or, unless every symbol is to be read, a symbol was read.
