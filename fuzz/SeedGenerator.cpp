@@ -353,6 +353,7 @@ int main(int argc, char** argv) {
     }
     writeFrames(out + "/recognize", all);
     writeStridedFrames(out + "/read", all);
+    writeFrames(out + "/scanner", all);
     writeGrids(out + "/data_layers", all);
     writeRings(out + "/mode_message", all);
     writeRings(out + "/mode_message", ringSymbols());

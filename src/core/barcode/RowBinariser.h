@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+namespace AztecCore {
+namespace Barcode {
+
+// The per-row steps of the bull's-eye scan that touch every pixel: grey statistics of each
+// 16-pixel block, a hysteresis band per block from them, and the binarisation of the row
+// against those bands. Each step has a plain kernel and, where the target has SSE2, a
+// vector kernel that gives exactly the same results.
+class RowBinariser {
+public:
+    static constexpr int blockSize = 16;
+    // A window (a block and its two neighbours) whose grey range is below this makes no
+    // runs: no bull's-eye of a contrast the reader can use lies there, and flat or gently
+    // textured areas cost nothing further.
+    static constexpr int minRange = 24;
+    static constexpr int minBand = 4;
+
+    enum class Kernel { Plain, Vector };
+    // The vector kernel where this build has one, otherwise the plain one.
+    static Kernel fastest();
+
+    static int blockCount(int width) { return (width + blockSize - 1) / blockSize; }
+
+    // Mean (rounded down), darkest and lightest value of every block of the row; the last
+    // block holds the pixels left over and may be shorter. Each array holds
+    // blockCount(width) entries.
+    static void blockStatistics(const std::uint8_t* row, int width, std::uint8_t* mean,
+                                std::uint8_t* low, std::uint8_t* high, Kernel kernel);
+
+    // The band of each of `blocks` blocks from the statistics of the block and its two
+    // neighbours (an edge block stands in for its missing neighbour): around the window's
+    // mean, ((m0 + m1 + m2) * 85) >> 8, half a band of max(minBand, range / 8, noiseBand)
+    // on either side, range being the window's lightest minus darkest value. A window of a
+    // range below minRange, or not above twice the half band, gets the band 0 … 255, in
+    // which nothing changes colour. Returns the number of blocks with a narrower band.
+    static int blockBands(int blocks, const std::uint8_t* mean, const std::uint8_t* low,
+                          const std::uint8_t* high, int noiseBand, std::uint8_t* bandLow,
+                          std::uint8_t* bandHigh, Kernel kernel);
+
+    // The positions where the binarised row changes colour, left to right: a pixel above
+    // its block's bandHigh is light, one below bandLow dark, any other keeps the colour of
+    // the pixel before it; before the first pixel the row is light. `out` holds room for
+    // width entries; returns how many were written.
+    static int colourChanges(const std::uint8_t* row, int width, const std::uint8_t* bandLow,
+                             const std::uint8_t* bandHigh, std::int32_t* out, Kernel kernel);
+};
+
+}  // namespace Barcode
+}  // namespace AztecCore

@@ -1,0 +1,145 @@
+// The row kernels of the bull's-eye scan: what the plain kernel computes, and that the
+// vector kernel computes exactly the same on any row.
+
+#include "core/barcode/RowBinariser.h"
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using AztecCore::Barcode::RowBinariser;
+using Kernel = RowBinariser::Kernel;
+
+namespace {
+
+struct Statistics {
+    std::vector<std::uint8_t> mean, low, high;
+};
+
+Statistics statisticsOf(const std::vector<std::uint8_t>& row, Kernel kernel) {
+    const int width = static_cast<int>(row.size());
+    const auto blocks = static_cast<std::size_t>(RowBinariser::blockCount(width));
+    Statistics s{std::vector<std::uint8_t>(blocks), std::vector<std::uint8_t>(blocks),
+                 std::vector<std::uint8_t>(blocks)};
+    RowBinariser::blockStatistics(row.data(), width, s.mean.data(), s.low.data(), s.high.data(),
+                                  kernel);
+    return s;
+}
+
+struct Bands {
+    std::vector<std::uint8_t> low, high;
+    int active;
+};
+
+Bands bandsOf(const Statistics& s, int noiseBand, Kernel kernel) {
+    const int blocks = static_cast<int>(s.mean.size());
+    Bands b{std::vector<std::uint8_t>(s.mean.size()), std::vector<std::uint8_t>(s.mean.size()), 0};
+    b.active = RowBinariser::blockBands(blocks, s.mean.data(), s.low.data(), s.high.data(),
+                                        noiseBand, b.low.data(), b.high.data(), kernel);
+    return b;
+}
+
+std::vector<std::int32_t> changesOf(const std::vector<std::uint8_t>& row, const Bands& bands,
+                                    Kernel kernel) {
+    std::vector<std::int32_t> out(row.size());
+    const int n =
+        RowBinariser::colourChanges(row.data(), static_cast<int>(row.size()), bands.low.data(),
+                                    bands.high.data(), out.data(), kernel);
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+// Rows a camera might give: flat stretches, edges of every width, noise, full-range jumps.
+std::vector<std::uint8_t> randomRow(std::mt19937& engine, int width) {
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
+    int level = static_cast<int>(engine() % 256);
+    int x = 0;
+    while (x < width) {
+        const int run = 1 + static_cast<int>(engine() % (engine() % 2 != 0 ? 4 : 40));
+        const int noise = static_cast<int>(engine() % 3) * 12;
+        level = static_cast<int>(engine() % 256);
+        for (int i = 0; i < run && x < width; ++i, ++x) {
+            const int v =
+                level + (noise > 0 ? static_cast<int>(engine() % (noise + 1)) - noise / 2 : 0);
+            row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+        }
+    }
+    return row;
+}
+
+TEST(RowBinariser, PlainStatisticsAreMeanMinimumAndMaximumPerBlock) {
+    std::vector<std::uint8_t> row(40, 100);
+    row[3] = 10;
+    row[17] = 250;
+    row[39] = 7;  // the last block holds pixels 32 to 39
+    const Statistics s = statisticsOf(row, Kernel::Plain);
+    ASSERT_EQ(s.mean.size(), 3u);
+    EXPECT_EQ(s.low[0], 10);
+    EXPECT_EQ(s.high[0], 100);
+    EXPECT_EQ(s.mean[0], (15 * 100 + 10) / 16);
+    EXPECT_EQ(s.high[1], 250);
+    EXPECT_EQ(s.low[2], 7);
+    EXPECT_EQ(s.mean[2], (7 * 100 + 7) / 8);
+}
+
+TEST(RowBinariser, BandsAroundTheWindowMeanOnlyWhereThereIsContrast) {
+    // Three blocks of range 100 around a mean of 100, then a flat stretch.
+    const Statistics s{{100, 100, 100, 120, 120, 120},
+                       {50, 60, 70, 118, 119, 119},
+                       {150, 140, 130, 121, 122, 121}};
+    const Bands b = bandsOf(s, 0, Kernel::Plain);
+    // Block 1: window 0–2, range 150 - 50, band 100 / 8 = 12 either side of 99 ((300 * 85) >> 8).
+    EXPECT_EQ(b.low[1], 99 - 12);
+    EXPECT_EQ(b.high[1], 99 + 12);
+    // Block 4: range 4, below the contrast that makes runs.
+    EXPECT_EQ(b.low[4], 0);
+    EXPECT_EQ(b.high[4], 255);
+    // Block 3's window reaches block 2: range 130 - 70 = 60.
+    EXPECT_LT(b.low[3], b.high[3]);
+    EXPECT_EQ(b.active, 4);
+    // A noise band of half the range or more switches a window off.
+    EXPECT_EQ(bandsOf(s, 50, Kernel::Plain).active, 0);
+}
+
+TEST(RowBinariser, ChangesFollowTheBandsWithHysteresis) {
+    // One block, band 100 … 150: 120 keeps the colour before it.
+    const std::vector<std::uint8_t> row = {200, 120, 90,  120, 140, 160, 120, 60,
+                                           30,  200, 200, 200, 200, 200, 200, 200};
+    const Bands bands{{100}, {150}, 1};
+    const std::vector<std::int32_t> expected = {2, 5, 7, 9};
+    EXPECT_EQ(changesOf(row, bands, Kernel::Plain), expected);
+    // The row starts light: a dark first pixel is a change at 0.
+    const std::vector<std::uint8_t> dark(16, 20);
+    EXPECT_EQ(changesOf(dark, bands, Kernel::Plain), std::vector<std::int32_t>{0});
+    // A block without a band changes nothing.
+    EXPECT_TRUE(changesOf(row, Bands{{0}, {255}, 0}, Kernel::Plain).empty());
+}
+
+TEST(RowBinariser, VectorKernelGivesThePlainKernelsResults) {
+    if (RowBinariser::fastest() != Kernel::Vector) GTEST_SKIP() << "no vector kernel in this build";
+    std::mt19937 engine(20240613);
+    for (int trial = 0; trial < 600; ++trial) {
+        const int width = 1 + static_cast<int>(engine() % 700);
+        const std::vector<std::uint8_t> row = randomRow(engine, width);
+        const Statistics plain = statisticsOf(row, Kernel::Plain);
+        const Statistics vector = statisticsOf(row, Kernel::Vector);
+        ASSERT_EQ(plain.mean, vector.mean) << "width " << width;
+        ASSERT_EQ(plain.low, vector.low) << "width " << width;
+        ASSERT_EQ(plain.high, vector.high) << "width " << width;
+
+        const int noise = static_cast<int>(engine() % 3) * static_cast<int>(engine() % 40);
+        const Bands plainBands = bandsOf(plain, noise, Kernel::Plain);
+        const Bands vectorBands = bandsOf(plain, noise, Kernel::Vector);
+        ASSERT_EQ(plainBands.low, vectorBands.low) << "width " << width;
+        ASSERT_EQ(plainBands.high, vectorBands.high) << "width " << width;
+        ASSERT_EQ(plainBands.active, vectorBands.active) << "width " << width;
+
+        ASSERT_EQ(changesOf(row, plainBands, Kernel::Plain),
+                  changesOf(row, plainBands, Kernel::Vector))
+            << "width " << width;
+    }
+}
+
+}  // namespace
