@@ -14,7 +14,10 @@
 #include "core/barcode/BarCode.h"
 #include "core/barcode/BarCodeFinder.h"
 #include "core/barcode/BarCodeReader.h"
+#include "core/barcode/BullsEyeCandidate.h"
+#include "core/barcode/BullsEyeScanner.h"
 #include "core/barcode/CornerRefiner.h"
+#include "core/barcode/CutOutTrial.h"
 #include "core/barcode/SymbolCorners.h"
 #include "core/barcode/SymbolCutOut.h"
 #include "core/barcode/TinyPicture.h"
@@ -47,16 +50,6 @@ constexpr int kSmallestPhotoSide = BarCodeFinder::blockSize;
 constexpr float kLargestScale = 4.0f;
 constexpr float kScaleStep = 0.05f;
 constexpr float kSmallestScale = 1.0f;
-
-// A cut-out is rescaled only when the modules of the bull's-eye or ring it is centred on
-// are no coarser than these (pixels): around a coarser one the photo was read at a
-// resolution that rescaling does not improve on. A mode message read by chance on a
-// busy scene must not cost 61 rescalings of a large cut-out.
-constexpr double kLargestModuleAroundBullsEye = 4.0;
-constexpr double kLargestModuleAroundRing = 3.0;
-// A cut-out is read on only when one of its first scales shows a bull's-eye: the first
-// scale, and the next ones while their rescaled images add up to no more than this.
-constexpr double kPixelsToShowBullsEye = 1 << 19;
 
 
 int saturatedInt(int64_t v) {
@@ -100,6 +93,34 @@ public:
 private:
     Image::GrayBuf& image_;
 };
+
+// The bull's-eyes that the whole-picture scan finds, by polarity.
+struct ScannedBullsEyes {
+    std::vector<BullsEyeCandidate> darkCentres;
+    std::vector<BullsEyeCandidate> lightCentres;
+};
+
+ScannedBullsEyes scanBullsEyes(const Image::GrayBuf& picture) {
+    ScannedBullsEyes found;
+    for (const BullsEyeCandidate& c : BullsEyeScanner().scan(Image::GrayView::of(picture)))
+        (c.polarity == BullsEyeCandidate::Polarity::DarkCentre ? found.darkCentres : found.lightCentres).push_back(c);
+    return found;
+}
+
+// The scan puts the centre of pixel (x, y) at (x, y).
+Math::PointI centrePixel(const BullsEyeCandidate& c) {
+    return Math::PointI(static_cast<int>(std::lround(c.centre.x)), static_cast<int>(std::lround(c.centre.y)));
+}
+
+// The record's bull's-eye where the scan found it: its centre, form and corner square
+// (the corner modules at +-3 modules for a compact bull's-eye, +-5 otherwise).
+void placeBullsEye(BarCode& b, const BullsEyeCandidate& c) {
+    b.subtype = c.form == Compact ? Compact : FullRange;
+    const double half = (b.subtype == Compact ? 3.0 : 5.0) * c.moduleSize;
+    b.center = Math::PointF(c.centre.x + 0.5, c.centre.y + 0.5);
+    b.corners = {Math::PointF(b.center.x - half, b.center.y - half), Math::PointF(b.center.x + half, b.center.y - half),
+                 Math::PointF(b.center.x + half, b.center.y + half), Math::PointF(b.center.x - half, b.center.y + half)};
+}
 
 // A point of a rescaled cut-out back in the photo. The resampler puts an edge at
 // fraction (p - 0.5) / n of a line of n pixels and starts the output pixels from
@@ -284,17 +305,21 @@ int32_t ImageProcessor::readAztecPhoto(Image::RGBBuf* photo, std::string& status
 int32_t ImageProcessor::_readPhotoImage(std::string& status, bool invertedPass,
                                         const std::vector<Math::PointI>& morePositions) {
     const auto positions = finder->find(workImage.get());
+    const ScannedBullsEyes scanned = scanBullsEyes(*workImage);
     PhotoTally tally = _readPhotoPositions(*positions);
-    if (tally.reads == 0 && tally.detections == 0) {
-        const PhotoTally more = _readPhotoPositions(morePositions);
+    if (tally.reads == 0) {
+        PhotoTally more = _readPhotoPositions(morePositions);
+        if (more.reads == 0) more = _readScannedBullsEyes(scanned.darkCentres);
         if (more.reads > 0) tally = more;
     }
-    const bool anyPosition = !positions->empty() || !morePositions.empty();
+    const bool anyPosition = !positions->empty() || !morePositions.empty() || !scanned.lightCentres.empty();
     if (invertedPass && anyPosition && tally.reads == 0 && tally.detections == 0) {
-        // Light modules on dark: the finder's positions hold for either polarity.
+        // Light modules on dark: the finder's positions hold for either polarity, and
+        // the scan's light-centred bull's-eyes are dark-centred once swapped.
         const InvertedWhileAlive inverted(*workImage);
         PhotoTally swapped = _readPhotoPositions(*positions);
         if (swapped.reads == 0) swapped = _readPhotoPositions(morePositions);
+        if (swapped.reads == 0) swapped = _readScannedBullsEyes(scanned.lightCentres);
         if (swapped.reads > 0) tally = swapped;
     }
 
@@ -344,11 +369,18 @@ int32_t ImageProcessor::_readEnlargedPhoto(std::string& status) {
 ImageProcessor::PhotoTally ImageProcessor::_readPhotoPositions(const std::vector<Math::PointI>& positions) {
     PhotoTally tally;
     for (const Math::PointI& position : positions)
-        if (_readPhotoPosition(position, tally)) break;
+        if (_readPhotoPosition(position, tally, nullptr)) break;
     return tally;
 }
 
-bool ImageProcessor::_readPhotoPosition(Math::PointI position, PhotoTally& tally) {
+ImageProcessor::PhotoTally ImageProcessor::_readScannedBullsEyes(const std::vector<BullsEyeCandidate>& bullsEyes) {
+    PhotoTally tally;
+    for (const BullsEyeCandidate& bullsEye : bullsEyes)
+        if (_readPhotoPosition(centrePixel(bullsEye), tally, &bullsEye)) break;
+    return tally;
+}
+
+bool ImageProcessor::_readPhotoPosition(Math::PointI position, PhotoTally& tally, const BullsEyeCandidate* scanned) {
     if (readAllSymbols && _insideReadSymbol(position)) return false;
     const auto positionReader = std::make_unique<BarCodeReader>();
     // The photo outlives the reader and is not changed while it reads.
@@ -357,11 +389,14 @@ bool ImageProcessor::_readPhotoPosition(Math::PointI position, PhotoTally& tally
     BarCode* b = records->front().get();
 
     if (!positionReader->readBullsEye(b, position)) {
+        // The scan measured the bull's-eye better than a ring that failed can: the margin
+        // round a small symbol can pass for rings of a much larger bull's-eye.
+        if (scanned != nullptr) placeBullsEye(*b, *scanned);
         // A mode ring that was not accepted says nothing of the symbol's size.
         b->setL(0);
         const auto cutOut = positionReader->getSymbolImage(b);
-        if (_readScaledCutOut(cutOut.get(), cutOutOrigin(*b), tally, CutOutTrial::AroundRing,
-                              SymbolCutOut::moduleSize(*b)))
+        const CutOutTrial trial(CutOutTrial::Centre::Ring, SymbolCutOut::moduleSize(*b));
+        if (_readScaledCutOut(cutOut.get(), cutOutOrigin(*b), tally, trial))
             ++tally.detections;
         return tally.reads > 0 && !readAllSymbols;
     }
@@ -375,20 +410,15 @@ bool ImageProcessor::_readPhotoPosition(Math::PointI position, PhotoTally& tally
     } else {
         // Bull's-eye hits of the rescaled cut-out add nothing: this one counts already.
         const auto cutOut = positionReader->getSymbolImage(b);
-        _readScaledCutOut(cutOut.get(), cutOutOrigin(*b), tally, CutOutTrial::AroundBullsEye,
-                          SymbolCutOut::moduleSize(*b));
+        const CutOutTrial trial(CutOutTrial::Centre::BullsEye, SymbolCutOut::moduleSize(*b));
+        _readScaledCutOut(cutOut.get(), cutOutOrigin(*b), tally, trial);
     }
     return !readAllSymbols;
 }
 
 bool ImageProcessor::_readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI origin, PhotoTally& tally,
-                                       CutOutTrial trial, double module) {
-    if (cutOut == nullptr || !cutOut->isValid()) return false;
-    const double largestModule =
-        trial == CutOutTrial::AroundBullsEye ? kLargestModuleAroundBullsEye : kLargestModuleAroundRing;
-    if (!(module <= largestModule)) return false;
-    bool sawBullsEye = false;
-    double pixelsRead = 0.0;
+                                       CutOutTrial trial) {
+    if (cutOut == nullptr || !cutOut->isValid() || !trial.worthRescaling()) return false;
     // One scratch image for every scale: the scales fall, so the first size is the
     // largest and the plane is allocated once.
     const auto scratch = std::make_unique<Image::GrayBuf>();
@@ -398,16 +428,15 @@ bool ImageProcessor::_readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI orig
         if (!_scaledSide(cutOut->getWidth(), s, maxImageSide, sw) ||
             !_scaledSide(cutOut->getHeight(), s, maxImageSide, sh))
             continue;
-        const double pixels = static_cast<double>(sw) * static_cast<double>(sh);
-        if (!sawBullsEye && pixelsRead > 0.0 && pixelsRead + pixels > kPixelsToShowBullsEye) break;
-        pixelsRead += pixels;
+        if (!trial.readsScale(static_cast<double>(sw) * static_cast<double>(sh))) break;
         const std::size_t readsBefore = reads.size();
         try {
             scratch->setSize(sw, sh);
             scratch->resampleBinaryImage(cutOut);
             bool bullsEyeFound = false;
-            const auto read = _readCentredSymbol(scratch.get(), bullsEyeFound);
-            if (read) {
+            CutOutTrial::ModeMessage modeMessage;
+            const auto read = _readCentredSymbol(scratch.get(), bullsEyeFound, &modeMessage);
+            if (read && trial.takes(modeMessage)) {
                 message = read->payload;
                 const double scaleX = static_cast<double>(sw) / cutOut->getWidth();
                 const double scaleY = static_cast<double>(sh) / cutOut->getHeight();
@@ -417,13 +446,14 @@ bool ImageProcessor::_readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI orig
                 ++tally.reads;
                 break;
             }
-            if (bullsEyeFound) sawBullsEye = true;
+            trial.noteFailure(bullsEyeFound ? std::optional<CutOutTrial::ModeMessage>(modeMessage) : std::nullopt,
+                              read != nullptr);
         } catch (const std::bad_alloc& e) {
             reads.resize(readsBefore);
             std::cout << "bad_alloc caught: " << e.what() << "\n";
         }
     }
-    return sawBullsEye;
+    return trial.sawBullsEye();
 }
 
 const std::vector<float>& ImageProcessor::_cutOutScales() {
@@ -444,12 +474,13 @@ bool ImageProcessor::_scaledSide(int side, float scale, int32_t limit, int& scal
 
 std::unique_ptr<std::vector<uint8_t>> ImageProcessor::readAztecSymbol(Image::GrayBuf* image,
                                                                       bool& bullsEyeFound) {
-    const auto read = _readCentredSymbol(image, bullsEyeFound);
+    const auto read = _readCentredSymbol(image, bullsEyeFound, nullptr);
     if (!read) return nullptr;
     return std::make_unique<std::vector<uint8_t>>(std::move(read->payload));
 }
 
-std::unique_ptr<SymbolRead> ImageProcessor::_readCentredSymbol(Image::GrayBuf* image, bool& bullsEyeFound) {
+std::unique_ptr<SymbolRead> ImageProcessor::_readCentredSymbol(Image::GrayBuf* image, bool& bullsEyeFound,
+                                                               CutOutTrial::ModeMessage* modeMessage) {
     const auto symbolReader = std::make_unique<BarCodeReader>();
     // The image outlives the reader and is not changed while it reads.
     if (image != nullptr)
@@ -462,6 +493,7 @@ std::unique_ptr<SymbolRead> ImageProcessor::_readCentredSymbol(Image::GrayBuf* i
                                                 : Math::PointI(0, 0);
     bullsEyeFound = symbolReader->readBullsEye(b, start);
     if (!bullsEyeFound) return nullptr;
+    if (modeMessage != nullptr) *modeMessage = CutOutTrial::ModeMessage::of(*b);
     auto payload = symbolReader->readModules(b);
     if (!payload) return nullptr;
     return std::make_unique<SymbolRead>(_symbolRead(*b, std::move(*payload), symbolReader->getFrame()));

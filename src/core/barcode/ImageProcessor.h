@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/barcode/AztecSubtype.h"
+#include "core/barcode/BullsEyeCandidate.h"
+#include "core/barcode/CutOutTrial.h"
 #include "core/barcode/Rotation.h"
 #include "core/barcode/SymbolRead.h"
 #include "core/math/PointF.h"
@@ -113,11 +115,6 @@ private:
         int32_t reads = 0;
         int32_t detections = 0;
     };
-    // What a cut-out is centred on: a bull's-eye whose mode message was read, or a ring
-    // that may be one. Either is read at every scale once one of its first scales shows
-    // a bull's-eye, and not at all when its modules are too coarse for rescaling to help.
-    enum class CutOutTrial { AroundBullsEye, AroundRing };
-
     // _readCamera on the frame the reader was given; a tiny frame that it does not read
     // is enlarged and read once more.
     int32_t _readCameraFrame(Image::RGBBuf* canvas, std::string& status);
@@ -128,26 +125,33 @@ private:
     // the symbol, which is then described in the frame's own coordinates; else 0.
     int32_t _readEnlargedFrame(const Image::GrayView& frame, std::string& status);
     // The photo pipeline on the grey picture in workImage: the finder's positions and,
-    // when they show nothing, morePositions; then, when nothing was found, the same
-    // positions on the picture with dark and light swapped (invertedPass). Only a read
-    // at morePositions or of the swapped picture changes the outcome.
+    // when they read nothing, morePositions and the centres of the dark-centred
+    // bull's-eyes that the whole-picture scan finds; then, when nothing was found, the
+    // finder's positions, morePositions and the light-centred bull's-eyes on the
+    // picture with dark and light swapped (invertedPass). Only a read at the further
+    // positions or of the swapped picture changes the outcome.
     int32_t _readPhotoImage(std::string& status, bool invertedPass, const std::vector<Math::PointI>& morePositions);
     // The small photo in workImage enlarged with either resampling, plain and inverted,
     // and read with its centre as one more position: 2 and the status of the first that
     // reads, else 0 with the status untouched.
     int32_t _readEnlargedPhoto(std::string& status);
     PhotoTally _readPhotoPositions(const std::vector<Math::PointI>& positions);
-    // Reads one finder position of the photo; true when the search ends there: its
-    // bull's-eye was found or, unless every symbol is to be read, a symbol was read.
-    bool _readPhotoPosition(Math::PointI position, PhotoTally& tally);
+    // The centres of bull's-eyes that the whole-picture scan found.
+    PhotoTally _readScannedBullsEyes(const std::vector<BullsEyeCandidate>& bullsEyes);
+    // Reads one position of the photo; true when the search ends there: its bull's-eye
+    // was found or, unless every symbol is to be read, a symbol was read. A position the
+    // scan found (scanned) has its cut-out placed and sized by the scan when the
+    // bull's-eye is not read there.
+    bool _readPhotoPosition(Math::PointI position, PhotoTally& tally, const BullsEyeCandidate* scanned);
     // Reads the cut-out rescaled from 4 down to 1 until data is read. True when a
     // bull's-eye was seen at some scale. origin: the photo pixel of the cut-out's first.
-    // module: pixels per module of the bull's-eye or ring the cut-out is centred on.
-    bool _readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI origin, PhotoTally& tally, CutOutTrial trial,
-                           double module);
+    // The trial decides how far, and which read is taken.
+    bool _readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI origin, PhotoTally& tally, CutOutTrial trial);
     // readAztecSymbol with the record of the reading: the read in the image's own
     // coordinates, or nothing.
-    std::unique_ptr<SymbolRead> _readCentredSymbol(Image::GrayBuf* image, bool& bullsEyeFound);
+    // modeMessage, when given, receives the mode message of a bull's-eye found.
+    std::unique_ptr<SymbolRead> _readCentredSymbol(Image::GrayBuf* image, bool& bullsEyeFound,
+                                                   CutOutTrial::ModeMessage* modeMessage);
     // A read of the symbol in `image` with its corners in that image.
     SymbolRead _symbolRead(const BarCode& b, std::vector<uint8_t> payload, const Image::GrayView& image) const;
     bool _insideReadSymbol(Math::PointI position) const;
