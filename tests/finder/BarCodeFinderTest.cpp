@@ -247,7 +247,7 @@ TEST(BarCodeFinderIsolationMap, MatchesPlainTwoPassCounting) {
         [](int, int y, int h) { return y < h / 3 ? 0u : 3u; },
     };
     for (const auto& share : shares) {
-        for (const auto& [w, h] : {std::pair{1, 1}, {1, 9}, {9, 1}, {2, 3}, {37, 23}, {160, 120}}) {
+        for (const auto& [w, h] : {std::pair{1, 1}, {1, 9}, {9, 1}, {2, 3}, {37, 23}, {33, 40}, {65, 50}, {160, 120}}) {
             auto binary = imageOf(w, h, [&](int x, int y) {
                 return next() % 8 < share(x, y, h) ? 0u : 255u;
             });

@@ -241,6 +241,41 @@ TEST(RGBBuf, GreyConversionWeighsTheChannels) {
     EXPECT_THROW(grey.fromBuf(nullptr), std::invalid_argument);
 }
 
+// Rows converted at once, as vector code does them: every pixel of rows longer than any
+// vector, with a remainder, and every value of each channel.
+TEST(RGBBuf, GreyConversionOfLongRowsWeighsEveryPixel) {
+    const int w = 259;
+    const int h = 5;
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(w) * h * 3);
+    uint32_t state = 12345;
+    for (uint8_t& b : bytes) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(state >> 24);
+    }
+    // Rows 0 to 2 run one channel through 0 ... 255 with the others at 0.
+    for (int c = 0; c < 3; ++c)
+        for (int x = 0; x < 256; ++x)
+            for (int k = 0; k < 3; ++k) bytes[(static_cast<std::size_t>(c) * w + x) * 3 + k] = k == c ? x : 0;
+    RGBBuf colour;
+    colour.fromWriteableBitmapRGB(bytes, w, h);
+    GrayBuf grey;
+    grey.fromBuf(&colour);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = colourAt(colour, x, y);
+            const uint32_t expected = (2125u * c[0] + 7154u * c[1] + 721u * c[2]) / 10000u;
+            ASSERT_EQ(grey.get(x, y), expected) << x << "," << y;
+        }
+}
+
+TEST(RGBBuf, ARowReadAtOnceIsTestedAgainstThePlane) {
+    const Channel8 plane(4, 3);
+    EXPECT_NO_THROW(plane.rowPixels(2, 4));
+    EXPECT_THROW(plane.rowPixels(2, 5), std::out_of_range);
+    EXPECT_THROW(plane.rowPixels(3, 1), std::out_of_range);
+    EXPECT_THROW(plane.rowPixels(-1, 1), std::out_of_range);
+}
+
 } // namespace
 } // namespace Image
 } // namespace AztecCore

@@ -94,6 +94,13 @@ Photo photoOf(const Placement& p, const ZintSymbol& symbol) {
 
 std::string payloadOf(const Placement& p) { return std::string("Photo ") + p.name; }
 
+double cornerError(const AztecCore::Barcode::SymbolRead& read, const std::array<kavtest::FramePoint, 4>& truth) {
+    double worst = 0.0;
+    for (std::size_t k = 0; k < 4; ++k)
+        worst = std::max(worst, std::hypot(read.corners[k].x - truth[k].x, read.corners[k].y - truth[k].y));
+    return worst;
+}
+
 // Symbols large enough to be read where the finder points.
 const Placement kDirect[] = {
     {"compact2_top_left", 2, 2.0, 180, 140, 800, 600, 3},
@@ -125,6 +132,31 @@ TEST_P(DirectPhoto, ReadsTheSymbolDirectly) {
     EXPECT_EQ(out.stage, 2);
     EXPECT_EQ(out.status, "Read Aztec code. - directly");
     EXPECT_EQ(out.message, payloadOf(p));
+}
+
+// Light modules on a dark label, as a dark-mode screen shows them: nothing is found on
+// the photo as it is, so it is read once more with dark and light swapped, at the same
+// positions, and the corners come out in the photo's pixels.
+TEST_P(DirectPhoto, ReadsTheSymbolInvertedToo) {
+    const Placement& p = GetParam();
+    const ZintSymbol symbol = symbolFor(payloadOf(p), p.sizeOption);
+    PhotoOptions options;
+    options.width = p.width;
+    options.height = p.height;
+    options.centreX = p.centreX;
+    options.centreY = p.centreY;
+    options.moduleSize = p.moduleSize;
+    options.seed = p.seed;
+    options.inverted = true;
+    const Photo photo = kavtest::renderPhoto(&symbol, options);
+    ImageProcessor processor;
+    processor.measureCorners = true;
+    const Outcome out = readPhoto(processor, photo);
+    EXPECT_EQ(out.stage, 2);
+    EXPECT_EQ(out.status, "Read Aztec code. - directly");
+    EXPECT_EQ(out.message, payloadOf(p));
+    ASSERT_EQ(processor.getReads().size(), 1u);
+    EXPECT_LE(cornerError(processor.getReads().back(), photo.symbolCorners.at(0)), 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, DirectPhoto, ::testing::ValuesIn(kDirect),
@@ -256,12 +288,43 @@ TEST(PhotoPipeline, BullsEyeWithoutReadableDataIsStageOne) {
     EXPECT_EQ(out.message, "");
 }
 
-TEST(PhotoPipeline, ClutterWithoutSymbolExaminesEveryPosition) {
+// Busy scenes without a symbol: documents, desks, other codes. Rings in them pass for
+// bull's-eyes where the finder points, and their cut-outs are passed over when their
+// first scales show no bull's-eye; the photo read with dark and light swapped finds
+// nothing either.
+TEST(PhotoPipeline, SceneWithoutSymbolExaminesEveryPosition) {
+    const kavtest::PhotoScene scenes[] = {kavtest::PhotoScene::Clutter, kavtest::PhotoScene::Document,
+                                          kavtest::PhotoScene::Desk, kavtest::PhotoScene::Barcodes};
+    for (const kavtest::PhotoScene scene : scenes) {
+        for (const std::uint32_t seed : {21u, 23u, 24u}) {
+            PhotoOptions options;
+            options.seed = seed;
+            options.scene = scene;
+            const Photo photo = kavtest::renderPhoto(nullptr, options);
+            const std::size_t positions = finderPositions(photo).size();
+            ASSERT_GT(positions, 0u);
+            const Outcome out = readPhoto(photo);
+            EXPECT_EQ(out.stage, 0) << static_cast<int>(scene) << " " << seed;
+            EXPECT_EQ(out.status, "Nie wykryto kodu Aztec. Examined " + std::to_string(positions) +
+                                      " potential positions Aztec code.")
+                << static_cast<int>(scene) << " " << seed;
+            EXPECT_EQ(out.message, "");
+        }
+    }
+}
+
+// A light-on-dark symbol whose data cannot be read: the swapped photo finds its
+// bull's-eye, but only a read of the swapped photo changes the outcome, which stays
+// that of the photo as it is.
+TEST(PhotoPipeline, InvertedSymbolWithoutReadableDataLeavesThePlainOutcome) {
+    const ZintSymbol symbol = kavtest::scrambledBeyond(symbolFor("Scrambled in a photo", 3), 6, 17);
     PhotoOptions options;
-    options.seed = 21;
-    const Photo photo = kavtest::renderPhoto(nullptr, options);
+    options.centreX = 560;
+    options.centreY = 420;
+    options.moduleSize = 3.0;
+    options.inverted = true;
+    const Photo photo = kavtest::renderPhoto(&symbol, options);
     const std::size_t positions = finderPositions(photo).size();
-    ASSERT_GT(positions, 0u);
     const Outcome out = readPhoto(photo);
     EXPECT_EQ(out.stage, 0);
     EXPECT_EQ(out.status,
@@ -275,17 +338,14 @@ TEST(PhotoPipeline, UniformPhotoHasNoBarcodeArea) {
     EXPECT_EQ(out.status, kNoArea);
 }
 
-// Narrower or lower than one 64-pixel block of the finder: refused up front.
-TEST(PhotoPipeline, PhotosBelowOneBlockAreRefused) {
-    const ZintSymbol symbol = symbolFor("tiny", 1);
+// Narrower or lower than one 64-pixel block of the finder and without a symbol that the
+// enlarged picture shows: refused. (Tiny pictures with a symbol are read: TinyPictureTest.)
+TEST(PhotoPipeline, PhotosBelowOneBlockWithoutASymbolAreRefused) {
     for (const auto& size : {std::pair{63, 200}, std::pair{200, 63}, std::pair{1, 1}, std::pair{63, 63}}) {
         PhotoOptions options;
         options.width = size.first;
         options.height = size.second;
-        options.centreX = size.first / 2.0;
-        options.centreY = size.second / 2.0;
-        options.moduleSize = 2.0;
-        const Outcome out = readPhoto(kavtest::renderPhoto(&symbol, options));
+        const Outcome out = readPhoto(kavtest::renderPhoto(nullptr, options));
         EXPECT_EQ(out.stage, 0) << size.first << " x " << size.second;
         EXPECT_EQ(out.status, kNoArea) << size.first << " x " << size.second;
     }
@@ -321,13 +381,6 @@ TEST(PhotoPipeline, ALaterRunForgetsTheEarlierPayload) {
     const Outcome second = readPhoto(processor, kavtest::uniformPhoto(200, 200, 128, 128, 128));
     EXPECT_EQ(second.stage, 0);
     EXPECT_EQ(second.message, "");
-}
-
-double cornerError(const AztecCore::Barcode::SymbolRead& read, const std::array<kavtest::FramePoint, 4>& truth) {
-    double worst = 0.0;
-    for (std::size_t k = 0; k < 4; ++k)
-        worst = std::max(worst, std::hypot(read.corners[k].x - truth[k].x, read.corners[k].y - truth[k].y));
-    return worst;
 }
 
 // Where a symbol read directly lies, and one read from a rescaled cut-out, in the

@@ -1,6 +1,7 @@
 #include "core/barcode/BarCodeFinder.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -108,65 +109,61 @@ uint32_t withinOneOf(uint32_t value, uint32_t neighbour) {
     return value - static_cast<uint32_t>(steps);
 }
 
-// Whether limitCounters would change anything. Until its first change each of its two
-// sweeps compares original values only, so without a border counter of 2 or more and
-// without neighbours 2 or more apart both sweeps leave the counters as they are. Many rows
-// of a photo are like that, and this test runs without branches.
-bool needsLimiting(const std::vector<uint32_t>& counters) {
-    const uint32_t* c = counters.data();
-    const std::size_t count = counters.size();
-    uint32_t apart = 0;
-    for (std::size_t x = 1; x < count; ++x)
-        apart |= (c[x] - c[x - 1] + 1u) > 2u ? 1u : 0u;  // |difference| >= 2
-    return apart != 0 || c[0] >= 2 || c[count - 1] >= 2;
+// Counters limited a block at a time: a block in which no counter rises by 2 or more over
+// the one before it (the one before the block already limited) stays as it is, since each
+// step of the sweep then keeps its value; only the other blocks are swept counter by
+// counter. The test is a plain maximum, which the compiler turns into vector instructions,
+// and in most rows of a photo few blocks need the sweep.
+constexpr std::size_t limitBlock = 32;
+
+// The largest c[i] - c[i - 1] for i in from ... to - 1, as a signed difference (counters
+// stay far below 2^31).
+int32_t largestRise(const uint32_t* c, std::size_t from, std::size_t to) {
+    int32_t largest = std::numeric_limits<int32_t>::min();
+    for (std::size_t i = from; i < to; ++i) {
+        const auto rise = static_cast<int32_t>(c[i] - c[i - 1]);
+        largest = rise > largest ? rise : largest;
+    }
+    return largest;
+}
+
+// The largest c[i] - c[i + 1] for i in from ... to - 1.
+int32_t largestFall(const uint32_t* c, std::size_t from, std::size_t to) {
+    int32_t largest = std::numeric_limits<int32_t>::min();
+    for (std::size_t i = from; i < to; ++i) {
+        const auto fall = static_cast<int32_t>(c[i] - c[i + 1]);
+        largest = fall > largest ? fall : largest;
+    }
+    return largest;
 }
 
 // Keeps neighbouring counters within one of each other and the outermost ones at 0 or 1,
-// so that a counter stays high only inside an area that is wide as well as dense. The
-// counters of both isolation-map passes are limited in the same sweeps: they are
-// independent, and the sweeps are long chains of dependent steps that two chains share
-// better than one.
-void limitCounters(std::vector<uint32_t>& first, std::vector<uint32_t>& second) {
-    const bool limitFirst = needsLimiting(first);
-    const bool limitSecond = needsLimiting(second);
-    if (!limitFirst && !limitSecond)
-        return;
-    uint32_t* a = first.data();
-    uint32_t* b = second.data();
-    const std::size_t last = first.size() - 1;
-    if (!limitFirst || !limitSecond) {
-        uint32_t* only = limitFirst ? a : b;
-        if (only[0] >= 2)
-            only[0] = 0;
-        uint32_t previous = only[0];
-        for (std::size_t x = 1; x <= last; ++x)
-            only[x] = previous = withinOneOf(only[x], previous);
-        if (only[last] >= 2)
-            only[last] = 0;
-        previous = only[last];
-        for (std::size_t x = last; x-- > 0;)
-            only[x] = previous = withinOneOf(only[x], previous);
-        return;
+// so that a counter stays high only inside an area that is wide as well as dense: the
+// left border, a sweep to the right, the right border, a sweep to the left.
+void limitCounters(std::vector<uint32_t>& counters) {
+    uint32_t* c = counters.data();
+    const std::size_t count = counters.size();
+    const std::size_t last = count - 1;
+    if (c[0] >= 2)
+        c[0] = 0;
+    for (std::size_t from = 1; from < count; from += limitBlock) {
+        const std::size_t to = std::min(count, from + limitBlock);
+        if (largestRise(c, from, to) < 2)
+            continue;
+        uint32_t previous = c[from - 1];
+        for (std::size_t x = from; x < to; ++x)
+            c[x] = previous = withinOneOf(c[x], previous);
     }
-    if (a[0] >= 2)
-        a[0] = 0;
-    if (b[0] >= 2)
-        b[0] = 0;
-    uint32_t previousA = a[0];
-    uint32_t previousB = b[0];
-    for (std::size_t x = 1; x <= last; ++x) {
-        a[x] = previousA = withinOneOf(a[x], previousA);
-        b[x] = previousB = withinOneOf(b[x], previousB);
-    }
-    if (a[last] >= 2)
-        a[last] = 0;
-    if (b[last] >= 2)
-        b[last] = 0;
-    previousA = a[last];
-    previousB = b[last];
-    for (std::size_t x = last; x-- > 0;) {
-        a[x] = previousA = withinOneOf(a[x], previousA);
-        b[x] = previousB = withinOneOf(b[x], previousB);
+    if (c[last] >= 2)
+        c[last] = 0;
+    for (std::size_t to = last; to > 0;) {
+        const std::size_t from = to > limitBlock ? to - limitBlock : 0;
+        if (largestFall(c, from, to) >= 2) {
+            uint32_t previous = c[to];
+            for (std::size_t x = to; x-- > from;)
+                c[x] = previous = withinOneOf(c[x], previous);
+        }
+        to = from;
     }
 }
 
@@ -343,7 +340,8 @@ std::unique_ptr<GrayBuf> BarCodeFinder::isolationMap(GrayBuf* binary) const {
         const int upRow = h - 1 - i;
         down.countTransitions(i, i - 1);
         up.countTransitions(upRow, upRow + 1);
-        limitCounters(down.values(), up.values());
+        limitCounters(down.values());
+        limitCounters(up.values());
         down.addToMap(i);
         up.addToMap(upRow);
     }

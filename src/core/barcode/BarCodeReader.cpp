@@ -9,6 +9,7 @@
 #include "core/barcode/BullsEyeRings.h"
 #include "core/barcode/CameraSearch.h"
 #include "core/barcode/ModeRing.h"
+#include "core/barcode/SymbolCutOut.h"
 #include "core/math/Basic.h"
 
 namespace AztecCore {
@@ -603,17 +604,8 @@ std::unique_ptr<GrayBuf> BarCodeReader::getBullsEyeImage(BarCode* barcode) {
 
 std::unique_ptr<GrayBuf> BarCodeReader::getSymbolImage(BarCode* barcode) {
     if (barcode == nullptr) return std::make_unique<GrayBuf>();
-    const PointF& tl = barcode->corners[0];
-    const PointF& tr = barcode->corners[1];
-    const PointF& br = barcode->corners[2];
-    const PointF& bl = barcode->corners[3];
-    const double mx = ((br.x - bl.x) + (tr.x - tl.x)) / 2 / 10;
-    const double my = ((br.y - tr.y) + (bl.y - tl.y)) / 2 / 10;
-    const std::int64_t width = toCoordinate(100 * mx);
-    const std::int64_t height = toCoordinate(100 * my);
-    const std::int64_t x0 = toCoordinate(barcode->center.x - 50 * mx);
-    const std::int64_t y0 = toCoordinate(barcode->center.y - 50 * my);
-    return cutOut(x0, y0, width, height);
+    const SymbolCutOut::Box box = SymbolCutOut::box(*barcode);
+    return cutOut(box.left, box.top, box.width, box.height);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -13,9 +14,14 @@
 #include "core/barcode/BarCode.h"
 #include "core/barcode/BarCodeFinder.h"
 #include "core/barcode/BarCodeReader.h"
+#include "core/barcode/BullsEyeCandidate.h"
+#include "core/barcode/BullsEyeScanner.h"
 #include "core/barcode/CameraSearch.h"
 #include "core/barcode/CornerRefiner.h"
+#include "core/barcode/CutOutTrial.h"
 #include "core/barcode/SymbolCorners.h"
+#include "core/barcode/SymbolCutOut.h"
+#include "core/barcode/TinyPicture.h"
 #include "core/image/GrayBuf.h"
 #include "core/image/GrayView.h"
 #include "core/image/RGBBuf.h"
@@ -64,15 +70,57 @@ void drawLink(Image::RGBBuf& canvas, const Math::PointF& a, const Math::PointF& 
 }
 
 // The photo pixel of the first pixel of the cut-out that getSymbolImage makes
-// around the record: the centre less 50 modules of the bull's-eye's mean side.
+// around the record.
 Math::PointI cutOutOrigin(const BarCode& b) {
-    const auto& c = b.corners;
-    const double mx = ((c[2].x - c[3].x) + (c[1].x - c[0].x)) / 2 / 10;
-    const double my = ((c[2].y - c[1].y) + (c[3].y - c[0].y)) / 2 / 10;
-    const auto truncated = [](double v) {
-        return std::isfinite(v) ? saturatedInt(static_cast<int64_t>(std::clamp(v, -4.0e18, 4.0e18))) : 0;
-    };
-    return Math::PointI(truncated(b.center.x - 50 * mx), truncated(b.center.y - 50 * my));
+    const SymbolCutOut::Box box = SymbolCutOut::box(b);
+    return Math::PointI(saturatedInt(box.left), saturatedInt(box.top));
+}
+
+// Swaps dark and light in place.
+void invertPixels(Image::GrayBuf& image) {
+    std::uint8_t* pixels = image.getChannel()->pixels();
+    const std::size_t count = static_cast<std::size_t>(image.getWidth()) * static_cast<std::size_t>(image.getHeight());
+    for (std::size_t i = 0; i < count; ++i) pixels[i] = static_cast<std::uint8_t>(255 - pixels[i]);
+}
+
+// The image with dark and light swapped for as long as it lives, on every way out.
+class InvertedWhileAlive {
+public:
+    explicit InvertedWhileAlive(Image::GrayBuf& image) : image_(image) { invertPixels(image_); }
+    ~InvertedWhileAlive() { invertPixels(image_); }
+    InvertedWhileAlive(const InvertedWhileAlive&) = delete;
+    InvertedWhileAlive& operator=(const InvertedWhileAlive&) = delete;
+
+private:
+    Image::GrayBuf& image_;
+};
+
+// The bull's-eyes that the whole-picture scan finds, by polarity.
+struct ScannedBullsEyes {
+    std::vector<BullsEyeCandidate> darkCentres;
+    std::vector<BullsEyeCandidate> lightCentres;
+};
+
+ScannedBullsEyes scanBullsEyes(const Image::GrayBuf& picture) {
+    ScannedBullsEyes found;
+    for (const BullsEyeCandidate& c : BullsEyeScanner().scan(Image::GrayView::of(picture)))
+        (c.polarity == BullsEyeCandidate::Polarity::DarkCentre ? found.darkCentres : found.lightCentres).push_back(c);
+    return found;
+}
+
+// The scan puts the centre of pixel (x, y) at (x, y).
+Math::PointI centrePixel(const BullsEyeCandidate& c) {
+    return Math::PointI(static_cast<int>(std::lround(c.centre.x)), static_cast<int>(std::lround(c.centre.y)));
+}
+
+// The record's bull's-eye where the scan found it: its centre, form and corner square
+// (the corner modules at +-3 modules for a compact bull's-eye, +-5 otherwise).
+void placeBullsEye(BarCode& b, const BullsEyeCandidate& c) {
+    b.subtype = c.form == Compact ? Compact : FullRange;
+    const double half = (b.subtype == Compact ? 3.0 : 5.0) * c.moduleSize;
+    b.center = Math::PointF(c.centre.x + 0.5, c.centre.y + 0.5);
+    b.corners = {Math::PointF(b.center.x - half, b.center.y - half), Math::PointF(b.center.x + half, b.center.y - half),
+                 Math::PointF(b.center.x + half, b.center.y + half), Math::PointF(b.center.x - half, b.center.y + half)};
 }
 
 // A point of a rescaled cut-out back in the photo. The resampler puts an edge at
@@ -96,6 +144,16 @@ bool insideQuadrilateral(const std::array<Math::PointF, 4>& q, const Math::Point
     return positive == 0 || negative == 0;
 }
 
+Image::GrayBuf copyOf(const Image::GrayView& view) {
+    Image::GrayBuf copy;
+    copy.setSize(view.width(), view.height());
+    std::uint8_t* pixels = copy.getChannel()->pixels();
+    for (int y = 0; y < view.height(); ++y)
+        std::memcpy(pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width()), view.row(y),
+                    static_cast<std::size_t>(view.width()));
+    return copy;
+}
+
 // 32-bit signed product that wraps like the machine word instead of overflowing.
 int32_t wrappingProduct(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
@@ -117,18 +175,18 @@ ImageProcessor::~ImageProcessor() {
 int32_t ImageProcessor::readAztecCamera(Image::GrayBuf* image, std::string& status) {
     // The reader works on its own copy; the caller keeps its image.
     reader->setGray(image);
-    return _readCamera(nullptr, status);
+    return _readCameraFrame(nullptr, status);
 }
 
 int32_t ImageProcessor::readAztecCamera(std::shared_ptr<const Image::GrayBuf> image,
                                         std::string& status) {
     reader->setGray(std::move(image));
-    return _readCamera(nullptr, status);
+    return _readCameraFrame(nullptr, status);
 }
 
 int32_t ImageProcessor::readAztecCamera(const Image::GrayView& frame, std::string& status) {
     reader->setFrame(frame);
-    return _readCamera(nullptr, status);
+    return _readCameraFrame(nullptr, status);
 }
 
 int32_t ImageProcessor::readAztecCamera(Image::RGBBuf* frame, std::string& status) {
@@ -139,7 +197,40 @@ int32_t ImageProcessor::readAztecCamera(Image::RGBBuf* frame, std::string& statu
     Image::RGBBuf* canvas = drawAimingGuide ? frame : nullptr;
     if (canvas != nullptr) _drawAimingGuide(*canvas);
     reader->setGray(std::shared_ptr<const Image::GrayBuf>(std::move(grey)));
-    return _readCamera(canvas, status);
+    return _readCameraFrame(canvas, status);
+}
+
+int32_t ImageProcessor::_readCameraFrame(Image::RGBBuf* canvas, std::string& status) {
+    const int32_t stage = _readCamera(canvas, status);
+    const Image::GrayView frame = reader->getFrame();
+    if (stage == 2 || !TinyPicture::isSmall(frame.width(), frame.height())) return stage;
+    std::string enlargedStatus;
+    if (_readEnlargedFrame(frame, enlargedStatus) != 2) return stage;
+    status = enlargedStatus;
+    return 2;
+}
+
+int32_t ImageProcessor::_readEnlargedFrame(const Image::GrayView& frame, std::string& status) {
+    // The reader may own the frame it lets go of for the enlarged one.
+    const Image::GrayBuf original = copyOf(frame);
+    Image::GrayBuf inverted(original);
+    invertPixels(inverted);
+    // Inverted before the border is put round it: a light symbol on dark, turned dark on
+    // light, gets a light margin like any other.
+    for (const Image::GrayBuf* source : {&original, static_cast<const Image::GrayBuf*>(&inverted)}) {
+        for (const auto resampling : {TinyPicture::Resampling::Nearest, TinyPicture::Resampling::Binary}) {
+            const std::optional<TinyPicture> enlarged = TinyPicture::enlarge(Image::GrayView::of(*source), resampling);
+            if (!enlarged) return 0;
+            reader->setGray(enlarged->image());
+            if (_readCamera(nullptr, status) != 2) continue;
+            for (SymbolRead& read : reads)
+                for (Math::PointF& corner : read.corners) corner = enlarged->toPicture(corner);
+            return 2;
+        }
+    }
+    message.clear();
+    reads.clear();
+    return 0;
 }
 
 int32_t ImageProcessor::_readCamera(Image::RGBBuf* canvas, std::string& status) {
@@ -217,19 +308,42 @@ int32_t ImageProcessor::readAztecPhoto(Image::RGBBuf* photo, std::string& status
         workImage->fromBuf(photo);
     else
         workImage->setSize(0, 0);
-    if (workImage->getWidth() < kSmallestPhotoSide || workImage->getHeight() < kSmallestPhotoSide) {
+    const int w = workImage->getWidth();
+    const int h = workImage->getHeight();
+    // Too small for the finder: only the enlarged picture can be read.
+    if (TinyPicture::isTiny(w, h) || !workImage->isValid()) {
+        if (_readEnlargedPhoto(status) == 2) return 2;
         status = kNoBarcodeArea;
         return 0;
     }
-    const auto positions = finder->find(workImage.get());
-    if (!positions || positions->empty()) {
-        status = kNoBarcodeArea;
-        return 0;
-    }
+    const int32_t stage = _readPhotoImage(status, true, {});
+    if (stage == 2 || !TinyPicture::isSmall(w, h)) return stage;
+    std::string enlargedStatus;
+    if (_readEnlargedPhoto(enlargedStatus) != 2) return stage;
+    status = enlargedStatus;
+    return 2;
+}
 
-    PhotoTally tally;
-    for (const Math::PointI& position : *positions)
-        if (_readPhotoPosition(position, tally)) break;
+int32_t ImageProcessor::_readPhotoImage(std::string& status, bool invertedPass,
+                                        const std::vector<Math::PointI>& morePositions) {
+    const auto positions = finder->find(workImage.get());
+    const ScannedBullsEyes scanned = scanBullsEyes(*workImage);
+    PhotoTally tally = _readPhotoPositions(*positions);
+    if (tally.reads == 0) {
+        PhotoTally more = _readPhotoPositions(morePositions);
+        if (more.reads == 0) more = _readScannedBullsEyes(scanned.darkCentres);
+        if (more.reads > 0) tally = more;
+    }
+    const bool anyPosition = !positions->empty() || !morePositions.empty() || !scanned.lightCentres.empty();
+    if (invertedPass && anyPosition && tally.reads == 0 && tally.detections == 0) {
+        // Light modules on dark: the finder's positions hold for either polarity, and
+        // the scan's light-centred bull's-eyes are dark-centred once swapped.
+        const InvertedWhileAlive inverted(*workImage);
+        PhotoTally swapped = _readPhotoPositions(*positions);
+        if (swapped.reads == 0) swapped = _readPhotoPositions(morePositions);
+        if (swapped.reads == 0) swapped = _readScannedBullsEyes(scanned.lightCentres);
+        if (swapped.reads > 0) tally = swapped;
+    }
 
     if (tally.reads > 0) {
         status = kReadAztec + tally.how;
@@ -239,21 +353,74 @@ int32_t ImageProcessor::readAztecPhoto(Image::RGBBuf* photo, std::string& status
         status = kPoorQuality;
         return 1;
     }
+    if (positions->empty()) {
+        status = kNoBarcodeArea;
+        return 0;
+    }
     status = kNothingFound + std::to_string(positions->size()) + kPositionsExamined;
     return 0;
 }
 
-bool ImageProcessor::_readPhotoPosition(Math::PointI position, PhotoTally& tally) {
+// workImage holds the picture again afterwards, whatever was read.
+int32_t ImageProcessor::_readEnlargedPhoto(std::string& status) {
+    const Image::GrayBuf picture(*workImage);
+    Image::GrayBuf inverted(picture);
+    invertPixels(inverted);
+    for (const Image::GrayBuf* source : {&picture, static_cast<const Image::GrayBuf*>(&inverted)}) {
+        for (const auto resampling : {TinyPicture::Resampling::Nearest, TinyPicture::Resampling::Binary}) {
+            const std::optional<TinyPicture> enlarged = TinyPicture::enlarge(Image::GrayView::of(*source), resampling);
+            if (!enlarged) continue;
+            *workImage = *enlarged->image();
+            // A small picture is mostly the symbol: its centre is a position of its own.
+            const Math::PointI centre(workImage->getWidth() / 2, workImage->getHeight() / 2);
+            std::string enlargedStatus;
+            if (_readPhotoImage(enlargedStatus, false, {centre}) != 2) continue;
+            for (SymbolRead& read : reads)
+                for (Math::PointF& corner : read.corners) corner = enlarged->toPicture(corner);
+            *workImage = picture;
+            status = enlargedStatus;
+            return 2;
+        }
+    }
+    *workImage = picture;
+    message.clear();
+    reads.clear();
+    return 0;
+}
+
+ImageProcessor::PhotoTally ImageProcessor::_readPhotoPositions(const std::vector<Math::PointI>& positions) {
+    PhotoTally tally;
+    for (const Math::PointI& position : positions)
+        if (_readPhotoPosition(position, tally, nullptr)) break;
+    return tally;
+}
+
+ImageProcessor::PhotoTally ImageProcessor::_readScannedBullsEyes(const std::vector<BullsEyeCandidate>& bullsEyes) {
+    PhotoTally tally;
+    for (const BullsEyeCandidate& bullsEye : bullsEyes)
+        if (_readPhotoPosition(centrePixel(bullsEye), tally, &bullsEye)) break;
+    return tally;
+}
+
+bool ImageProcessor::_readPhotoPosition(Math::PointI position, PhotoTally& tally, const BullsEyeCandidate* scanned) {
     if (readAllSymbols && _insideReadSymbol(position)) return false;
     const auto positionReader = std::make_unique<BarCodeReader>();
-    positionReader->setGray(workImage.get());
+    // The photo outlives the reader and is not changed while it reads.
+    positionReader->setFrame(Image::GrayView::of(*workImage));
     const auto records = positionReader->findBarcodeSimple();
     BarCode* b = records->front().get();
 
     if (!positionReader->readBullsEye(b, position)) {
+        // The scan measured the bull's-eye better than a ring that failed can: the margin
+        // round a small symbol can pass for rings of a much larger bull's-eye.
+        if (scanned != nullptr) placeBullsEye(*b, *scanned);
+        // A mode ring that was not accepted says nothing of the symbol's size.
+        b->setL(0);
         const auto cutOut = positionReader->getSymbolImage(b);
-        if (_readScaledCutOut(cutOut.get(), cutOutOrigin(*b), tally)) ++tally.detections;
-        return false;
+        const CutOutTrial trial(CutOutTrial::Centre::Ring, SymbolCutOut::moduleSize(*b));
+        if (_readScaledCutOut(cutOut.get(), cutOutOrigin(*b), tally, trial))
+            ++tally.detections;
+        return tally.reads > 0 && !readAllSymbols;
     }
 
     ++tally.detections;
@@ -265,14 +432,15 @@ bool ImageProcessor::_readPhotoPosition(Math::PointI position, PhotoTally& tally
     } else {
         // Bull's-eye hits of the rescaled cut-out add nothing: this one counts already.
         const auto cutOut = positionReader->getSymbolImage(b);
-        _readScaledCutOut(cutOut.get(), cutOutOrigin(*b), tally);
+        const CutOutTrial trial(CutOutTrial::Centre::BullsEye, SymbolCutOut::moduleSize(*b));
+        _readScaledCutOut(cutOut.get(), cutOutOrigin(*b), tally, trial);
     }
     return !readAllSymbols;
 }
 
-bool ImageProcessor::_readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI origin, PhotoTally& tally) {
-    if (cutOut == nullptr || !cutOut->isValid()) return false;
-    bool sawBullsEye = false;
+bool ImageProcessor::_readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI origin, PhotoTally& tally,
+                                       CutOutTrial trial) {
+    if (cutOut == nullptr || !cutOut->isValid() || !trial.worthRescaling()) return false;
     // One scratch image for every scale: the scales fall, so the first size is the
     // largest and the plane is allocated once.
     const auto scratch = std::make_unique<Image::GrayBuf>();
@@ -282,13 +450,15 @@ bool ImageProcessor::_readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI orig
         if (!_scaledSide(cutOut->getWidth(), s, maxImageSide, sw) ||
             !_scaledSide(cutOut->getHeight(), s, maxImageSide, sh))
             continue;
+        if (!trial.readsScale(static_cast<double>(sw) * static_cast<double>(sh))) break;
         const std::size_t readsBefore = reads.size();
         try {
             scratch->setSize(sw, sh);
             scratch->resampleBinaryImage(cutOut);
             bool bullsEyeFound = false;
-            const auto read = _readCentredSymbol(scratch.get(), bullsEyeFound);
-            if (read) {
+            CutOutTrial::ModeMessage modeMessage;
+            const auto read = _readCentredSymbol(scratch.get(), bullsEyeFound, &modeMessage);
+            if (read && trial.takes(modeMessage)) {
                 message = read->payload;
                 const double scaleX = static_cast<double>(sw) / cutOut->getWidth();
                 const double scaleY = static_cast<double>(sh) / cutOut->getHeight();
@@ -298,13 +468,14 @@ bool ImageProcessor::_readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI orig
                 ++tally.reads;
                 break;
             }
-            if (bullsEyeFound) sawBullsEye = true;
+            trial.noteFailure(bullsEyeFound ? std::optional<CutOutTrial::ModeMessage>(modeMessage) : std::nullopt,
+                              read != nullptr);
         } catch (const std::bad_alloc& e) {
             reads.resize(readsBefore);
             std::cout << "bad_alloc caught: " << e.what() << "\n";
         }
     }
-    return sawBullsEye;
+    return trial.sawBullsEye();
 }
 
 const std::vector<float>& ImageProcessor::_cutOutScales() {
@@ -325,20 +496,26 @@ bool ImageProcessor::_scaledSide(int side, float scale, int32_t limit, int& scal
 
 std::unique_ptr<std::vector<uint8_t>> ImageProcessor::readAztecSymbol(Image::GrayBuf* image,
                                                                       bool& bullsEyeFound) {
-    const auto read = _readCentredSymbol(image, bullsEyeFound);
+    const auto read = _readCentredSymbol(image, bullsEyeFound, nullptr);
     if (!read) return nullptr;
     return std::make_unique<std::vector<uint8_t>>(std::move(read->payload));
 }
 
-std::unique_ptr<SymbolRead> ImageProcessor::_readCentredSymbol(Image::GrayBuf* image, bool& bullsEyeFound) {
+std::unique_ptr<SymbolRead> ImageProcessor::_readCentredSymbol(Image::GrayBuf* image, bool& bullsEyeFound,
+                                                               CutOutTrial::ModeMessage* modeMessage) {
     const auto symbolReader = std::make_unique<BarCodeReader>();
-    symbolReader->setGray(image);
+    // The image outlives the reader and is not changed while it reads.
+    if (image != nullptr)
+        symbolReader->setFrame(Image::GrayView::of(*image));
+    else
+        symbolReader->setGray(static_cast<Image::GrayBuf*>(nullptr));
     const auto records = symbolReader->findBarcodeSimple();
     BarCode* b = records->front().get();
     const Math::PointI start = image != nullptr ? Math::PointI(image->getWidth() / 2, image->getHeight() / 2)
                                                 : Math::PointI(0, 0);
     bullsEyeFound = symbolReader->readBullsEye(b, start);
     if (!bullsEyeFound) return nullptr;
+    if (modeMessage != nullptr) *modeMessage = CutOutTrial::ModeMessage::of(*b);
     auto payload = symbolReader->readModules(b);
     if (!payload) return nullptr;
     return std::make_unique<SymbolRead>(_symbolRead(*b, std::move(*payload), symbolReader->getFrame()));

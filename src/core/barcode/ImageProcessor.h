@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/barcode/AztecSubtype.h"
+#include "core/barcode/BullsEyeCandidate.h"
+#include "core/barcode/CutOutTrial.h"
 #include "core/barcode/Rotation.h"
 #include "core/barcode/SymbolRead.h"
 #include "core/math/PointF.h"
@@ -36,7 +38,9 @@ public:
 
     // Reads the symbol the camera is aimed at (the frame centre). Returns the
     // stage reached: 0 no bull's-eye with an accepted mode message, 1 bull's-eye
-    // read but not the data, 2 data read and kept as the message.
+    // read but not the data, 2 data read and kept as the message. A frame narrower or
+    // lower than 64 pixels that is not read is enlarged with a light border round it and
+    // read again; only a read changes the outcome.
     int32_t readAztecCamera(Image::GrayBuf* image, std::string& status);
     // The same on a frame the reader may share instead of copying; the host path
     // hands every camera frame over this way.
@@ -51,9 +55,12 @@ public:
 
     // Reads a symbol anywhere in a still photo: the candidate finder proposes up to
     // five places, each is read directly and, failing that, through a rescaled cut-out
-    // around it. Returns 0 nothing recognised, 1 a bull's-eye found but no data read,
-    // 2 data read and kept as the message. Photos narrower or lower than 64 pixels
-    // (and a null photo) give 0 and "Not detected barcode area".
+    // around it; where nothing is found there, the photo is read once more with dark and
+    // light swapped, for light symbols on dark. Returns 0 nothing recognised, 1 a
+    // bull's-eye found but no data read, 2 data read and kept as the message. Photos
+    // narrower or lower than 64 pixels are enlarged with a light border round them;
+    // when that reads nothing, they (and a null or empty photo) give 0 and
+    // "Not detected barcode area".
     int32_t readAztecPhoto(Image::RGBBuf* photo, std::string& status);
     // Reads the symbol whose bull's-eye lies at the centre of the image with a fresh
     // reader, from that one starting point. The payload, or null; bullsEyeFound tells
@@ -108,19 +115,43 @@ private:
         int32_t reads = 0;
         int32_t detections = 0;
     };
-
+    // _readCamera on the frame the reader was given; a tiny frame that it does not read
+    // is enlarged and read once more.
+    int32_t _readCameraFrame(Image::RGBBuf* canvas, std::string& status);
     // The stages of both camera pipelines on the frame the reader was given; draws
     // into canvas when it is not null.
     int32_t _readCamera(Image::RGBBuf* canvas, std::string& status);
-    // Reads one finder position of the photo; true when its bull's-eye was found,
-    // which ends the search.
-    bool _readPhotoPosition(Math::PointI position, PhotoTally& tally);
+    // A tiny frame enlarged: stage 2 and its status when one of the enlargements reads
+    // the symbol, which is then described in the frame's own coordinates; else 0.
+    int32_t _readEnlargedFrame(const Image::GrayView& frame, std::string& status);
+    // The photo pipeline on the grey picture in workImage: the finder's positions and,
+    // when they read nothing, morePositions and the centres of the dark-centred
+    // bull's-eyes that the whole-picture scan finds; then, when nothing was found, the
+    // finder's positions, morePositions and the light-centred bull's-eyes on the
+    // picture with dark and light swapped (invertedPass). Only a read at the further
+    // positions or of the swapped picture changes the outcome.
+    int32_t _readPhotoImage(std::string& status, bool invertedPass, const std::vector<Math::PointI>& morePositions);
+    // The small photo in workImage enlarged with either resampling, plain and inverted,
+    // and read with its centre as one more position: 2 and the status of the first that
+    // reads, else 0 with the status untouched.
+    int32_t _readEnlargedPhoto(std::string& status);
+    PhotoTally _readPhotoPositions(const std::vector<Math::PointI>& positions);
+    // The centres of bull's-eyes that the whole-picture scan found.
+    PhotoTally _readScannedBullsEyes(const std::vector<BullsEyeCandidate>& bullsEyes);
+    // Reads one position of the photo; true when the search ends there: its bull's-eye
+    // was found or, unless every symbol is to be read, a symbol was read. A position the
+    // scan found (scanned) has its cut-out placed and sized by the scan when the
+    // bull's-eye is not read there.
+    bool _readPhotoPosition(Math::PointI position, PhotoTally& tally, const BullsEyeCandidate* scanned);
     // Reads the cut-out rescaled from 4 down to 1 until data is read. True when a
     // bull's-eye was seen at some scale. origin: the photo pixel of the cut-out's first.
-    bool _readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI origin, PhotoTally& tally);
+    // The trial decides how far, and which read is taken.
+    bool _readScaledCutOut(Image::GrayBuf* cutOut, Math::PointI origin, PhotoTally& tally, CutOutTrial trial);
     // readAztecSymbol with the record of the reading: the read in the image's own
     // coordinates, or nothing.
-    std::unique_ptr<SymbolRead> _readCentredSymbol(Image::GrayBuf* image, bool& bullsEyeFound);
+    // modeMessage, when given, receives the mode message of a bull's-eye found.
+    std::unique_ptr<SymbolRead> _readCentredSymbol(Image::GrayBuf* image, bool& bullsEyeFound,
+                                                   CutOutTrial::ModeMessage* modeMessage);
     // A read of the symbol in `image` with its corners in that image.
     SymbolRead _symbolRead(const BarCode& b, std::vector<uint8_t> payload, const Image::GrayView& image) const;
     bool _insideReadSymbol(Math::PointI position) const;

@@ -21,6 +21,15 @@ public:
     unsigned char rowGet(int x) const { return data[checkedIndex(rowStart + x)]; }
     void rowPut(int x, unsigned char v) { data[checkedIndex(rowStart + x)] = v; }
 
+    // The `count` pixels of row y from its first, tested against the byte array like
+    // single accesses (std::out_of_range beyond it), for scans that read a row at once.
+    const uint8_t* rowPixels(int y, int count) const {
+        const int64_t first = int64_t{y} * width;
+        checkedIndex(first);
+        if (count > 0) checkedIndex(first + count - 1);
+        return data.data() + first;
+    }
+
     int getWidth() const { return width; }
     std::size_t length() const { return data.size(); }
 

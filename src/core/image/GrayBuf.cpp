@@ -131,19 +131,18 @@ GrayBuf& GrayBuf::fromBuf(RGBBuf* rgb) {
     const int h = rgb->getHeight();
     if (w != width || h != height)
         setSize(w, h);
-    Channel8* red = rgb->getRed();
-    Channel8* green = rgb->getGreen();
-    Channel8* blue = rgb->getBlue();
+    const Channel8* red = rgb->getRed();
+    const Channel8* green = rgb->getGreen();
+    const Channel8* blue = rgb->getBlue();
+    checkPlaneHoldsImage();
     for (int y = 0; y < h; ++y) {
-        channel->selectRow(y);
-        red->selectRow(y);
-        green->selectRow(y);
-        blue->selectRow(y);
-        for (int x = 0; x < w; ++x) {
-            const uint32_t grey = (2125u * red->rowGet(x) + 7154u * green->rowGet(x) +
-                                   721u * blue->rowGet(x)) / 10000u;
-            channel->rowPut(x, grey);
-        }
+        const uint8_t* r = red->rowPixels(y, w);
+        const uint8_t* g = green->rowPixels(y, w);
+        const uint8_t* b = blue->rowPixels(y, w);
+        uint8_t* out = channel->pixels() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        // Whole rows in plain loops, which the compiler turns into vector arithmetic.
+        for (int x = 0; x < w; ++x)
+            out[x] = lowByte((2125u * r[x] + 7154u * g[x] + 721u * b[x]) / 10000u);
     }
     width = w;
     height = h;
