@@ -2,8 +2,9 @@
 // every frame the stage, the status text and the payload. Speed work must
 // leave the fingerprint unchanged; compare the output before and after.
 //
-//   reader_fingerprint [--lines | --show NAME]
+//   reader_fingerprint [--lines | --status | --show NAME]
 //     --lines: one line per frame, then the digest
+//     --status: one line per frame with its stage and status text, then the digest
 //     --show NAME: the settings of one frame (for turning it into a test)
 #include <cstdint>
 #include <cstdio>
@@ -96,6 +97,7 @@ void showFrame(const std::string& payload, int sizeOption, const FrameOptions& o
 
 int main(int argc, char** argv) {
     const bool lines = argc > 1 && std::strcmp(argv[1], "--lines") == 0;
+    const bool statuses = argc > 1 && std::strcmp(argv[1], "--status") == 0;
     const std::string shown = argc > 2 && std::strcmp(argv[1], "--show") == 0 ? argv[2] : "";
     std::mt19937 engine(20261221);
     std::uint64_t digest = 1469598103934665603ull;
@@ -112,6 +114,7 @@ int main(int argc, char** argv) {
         if (lines)
             std::printf("%s %d %016llx%s\n", name.c_str(), o.stage,
                         static_cast<unsigned long long>(fnv1a(o.status + "|" + o.payload)), misread ? " WRONG" : "");
+        if (statuses) std::printf("%s %d %s%s\n", name.c_str(), o.stage, o.status.c_str(), misread ? " WRONG" : "");
     };
 
     const int sizeOptions[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 20, 24, 28, 32, 36};
