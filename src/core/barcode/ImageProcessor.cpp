@@ -44,9 +44,6 @@ const char* const kReadIndirectly = " - indirectly ";
 const char* const kNothingFound = "Nie wykryto kodu Aztec. Examined ";
 const char* const kPositionsExamined = " potential positions Aztec code.";
 
-// Smaller photos would make the finder read outside its block images.
-constexpr int kSmallestPhotoSide = BarCodeFinder::blockSize;
-
 // The scales of a cut-out, 4 down to 1 in single precision, as the loop runs them.
 constexpr float kLargestScale = 4.0f;
 constexpr float kScaleStep = 0.05f;
