@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
 
@@ -43,6 +44,12 @@ bool insideImage(std::int64_t x, std::int64_t y, int w, int h) { return x >= 0 &
 // Euclidean distance as the point types compute it (power function, exponent 2).
 double distance(std::int64_t dx, std::int64_t dy) {
     return std::sqrt(std::pow(static_cast<double>(dx), 2.0) + std::pow(static_cast<double>(dy), 2.0));
+}
+
+// Coefficients far from overflow: no product or sum along a row turns infinite or NaN.
+bool tameLine(const Math::StraightLine& line) {
+    constexpr double tame = 1e300;
+    return std::fabs(line.a) < tame && std::fabs(line.b) < tame && std::fabs(line.c) < tame;
 }
 
 // The only exception a fill can raise is the queue's allocation failure; the fill then
@@ -254,18 +261,32 @@ void BullsEyeRings::fitCorners(const GrayBuf& mono, const RegionFill::Area& ring
     const int x1 = std::min(ring.right, w - 1);
     const int y0 = std::max(ring.top, 0);
     const int y1 = std::min(ring.bottom, h - 1);
+    auto sideOf = [&](int x, int y) -> Math::LeastSquares& {
+        const PointF point(x, y);
+        const int sideA = Math::LinearAlgebra::sideOfLine(diagonalA, point);
+        const int sideB = Math::LinearAlgebra::sideOfLine(diagonalB, point);
+        if (sideA < 0) return sideB < 0 ? bottom : left;
+        return sideB < 0 ? right : top;
+    };
+    // Along a row a tame line's side changes monotonically (each rounding step is
+    // monotonic), so a run of marks whose ends lie on the same sides lies there whole.
+    const bool monotonic = tameLine(diagonalA) && tameLine(diagonalB);
     const std::uint8_t* pixels = mono.getChannel()->pixels();
-    for (int y = y0; y <= y1; ++y) {
+    for (int y = y0; y <= y1 && x0 <= x1; ++y) {
         const std::uint8_t* row = pixels + pixelIndex(0, y, w);
-        for (int x = x0; x <= x1; ++x) {
-            if (row[x] != RegionFill::ringMark) continue;
-            const PointF point(x, y);
-            const int sideA = Math::LinearAlgebra::sideOfLine(diagonalA, point);
-            const int sideB = Math::LinearAlgebra::sideOfLine(diagonalB, point);
-            if (sideA < 0)
-                (sideB < 0 ? bottom : left).addPoint(x, y);
-            else
-                (sideB < 0 ? right : top).addPoint(x, y);
+        for (int x = x0; x <= x1;) {
+            const void* mark = std::memchr(row + x, RegionFill::ringMark, static_cast<std::size_t>(x1 - x + 1));
+            if (mark == nullptr) break;
+            const int from = static_cast<int>(static_cast<const std::uint8_t*>(mark) - row);
+            int to = from + 1;
+            while (to <= x1 && row[to] == RegionFill::ringMark) ++to;
+            Math::LeastSquares& first = sideOf(from, y);
+            if (monotonic && &first == &sideOf(to - 1, y)) {
+                first.addRow(from, to, y);
+            } else {
+                for (int k = from; k < to; ++k) sideOf(k, y).addPoint(k, y);
+            }
+            x = to;
         }
     }
 
