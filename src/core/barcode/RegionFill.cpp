@@ -213,7 +213,6 @@ template <RegionFill::Kind K>
 void RegionFill::fastSpan(Job& job, std::int64_t s, std::int64_t y, SeedOrigin origin) {
     constexpr bool light = K != Kind::Dark;
     const int w = job.width;
-    const int h = job.height;
     std::uint8_t* row = job.pixels + pixelIndex(0, y, w);
     const std::int64_t right = job.area.right;
     const std::int64_t end = s < right ? ByteScan::findClass<!light>(row, s, right) : s;
@@ -226,19 +225,36 @@ void RegionFill::fastSpan(Job& job, std::int64_t s, std::int64_t y, SeedOrigin o
     }
     // An empty span still looks at the pixels above and below its start.
     const std::int64_t to = std::max(end, std::min<std::int64_t>(s + 1, w));
+    const bool insideOrigin = origin.from <= s && to <= origin.to;
+    const SeedOrigin self{static_cast<std::int32_t>(y), static_cast<std::int32_t>(s), static_cast<std::int32_t>(end)};
+    seedNeighbourRuns<light>(job, row, s, to, y, !(insideOrigin && origin.row == y - 1),
+                             !(insideOrigin && origin.row == y + 1), self);
+}
+
+// One seed for every run of the class that starts in [s, to) on the rows above and
+// below, in ascending x, above before below: the order of the pixel-by-pixel walk. A row
+// outside the window's inside or the image would drop every seed, so its runs are not
+// looked for; the span lies in the image, so only the window's sides are checked.
+template <bool Light>
+void RegionFill::seedNeighbourRuns(const Job& job, const std::uint8_t* row, std::int64_t s, std::int64_t to,
+                                   std::int64_t y, bool above, bool below, SeedOrigin origin) {
+    const Area& area = job.area;
+    const int w = job.width;
+    auto takesSeeds = [&](std::int64_t ny) { return ny > area.top && ny < area.bottom && ny >= 0 && ny < job.height; };
     startsAbove.clear();
     startsBelow.clear();
-    const bool insideOrigin = origin.from <= s && to <= origin.to;
-    if (y > 0 && !(insideOrigin && origin.row == y - 1)) ByteScan::runStarts<light>(row - w, s, to, startsAbove);
-    if (y + 1 < h && !(insideOrigin && origin.row == y + 1)) ByteScan::runStarts<light>(row + w, s, to, startsBelow);
-    const SeedOrigin self{static_cast<std::int32_t>(y), static_cast<std::int32_t>(s), static_cast<std::int32_t>(end)};
+    if (above && takesSeeds(y - 1)) ByteScan::runStarts<Light>(row - w, s, to, startsAbove);
+    if (below && takesSeeds(y + 1)) ByteScan::runStarts<Light>(row + w, s, to, startsBelow);
+    auto queue = [&](std::int32_t x, std::int64_t ny) {
+        if (x > area.left && x < area.right) seeds.push_back({x, static_cast<std::int32_t>(ny), origin});
+    };
     std::size_t a = 0;
     std::size_t b = 0;
     while (a < startsAbove.size() || b < startsBelow.size()) {
         if (b == startsBelow.size() || (a < startsAbove.size() && startsAbove[a] <= startsBelow[b]))
-            pushSeed(job.area, w, h, startsAbove[a++], y - 1, self);
+            queue(startsAbove[a++], y - 1);
         else
-            pushSeed(job.area, w, h, startsBelow[b++], y + 1, self);
+            queue(startsBelow[b++], y + 1);
     }
 }
 
@@ -248,7 +264,6 @@ void RegionFill::fastSpan(Job& job, std::int64_t s, std::int64_t y, SeedOrigin o
 // and below the pixels taken, in the walk's order (above before below).
 void RegionFill::ringSpan(Job& job, std::int64_t s, std::int64_t y) {
     const int w = job.width;
-    const int h = job.height;
     std::uint8_t* row = job.pixels + pixelIndex(0, y, w);
     const std::int64_t right = job.area.right;
     const std::int64_t end = s < right ? ByteScan::findClass<false>(row, s, right) : s;
@@ -267,19 +282,7 @@ void RegionFill::ringSpan(Job& job, std::int64_t s, std::int64_t y) {
     }
     const std::int64_t seeded = spent ? s + n - 1 : s + n;
     const std::int64_t to = std::max(seeded, std::min<std::int64_t>(s + 1, w));
-    startsAbove.clear();
-    startsBelow.clear();
-    // Seeds beyond the image's rows would be dropped.
-    if (y > 0) ByteScan::runStarts<true>(row - w, s, to, startsAbove);
-    if (y + 1 < h) ByteScan::runStarts<true>(row + w, s, to, startsBelow);
-    std::size_t a = 0;
-    std::size_t b = 0;
-    while (a < startsAbove.size() || b < startsBelow.size()) {
-        if (b == startsBelow.size() || (a < startsAbove.size() && startsAbove[a] <= startsBelow[b]))
-            pushSeed(job.area, w, h, startsAbove[a++], y - 1);
-        else
-            pushSeed(job.area, w, h, startsBelow[b++], y + 1);
-    }
+    seedNeighbourRuns<true>(job, row, s, to, y, true, true, SeedOrigin{});
 }
 
 namespace {

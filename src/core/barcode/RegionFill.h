@@ -141,6 +141,9 @@ private:
     template <Kind K>
     bool take(Job& job, std::int64_t x, std::int64_t y, std::uint8_t* pixel);
     void ringSpan(Job& job, std::int64_t s, std::int64_t y);
+    template <bool Light>
+    void seedNeighbourRuns(const Job& job, const std::uint8_t* row, std::int64_t s, std::int64_t to, std::int64_t y,
+                           bool above, bool below, SeedOrigin origin);
     template <Kind K>
     void spanAnywhere(Job& job, std::int64_t s, std::int64_t y);
     template <Kind K>
