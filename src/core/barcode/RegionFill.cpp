@@ -409,12 +409,15 @@ void RegionFill::logRingSpan(std::size_t index, const std::uint8_t* previous, st
     }
     std::vector<RingMarks::Run>& runs = ringLog.runs;
     const std::size_t logged = ringLog.previous.size();
-    ringLog.previous.insert(ringLog.previous.end(), previous, previous + n);
-    if (!runs.empty() && runs.back().start + runs.back().length == index) {
-        runs.back().length += n;
-        return;
-    }
+    // The log must stay consistent when the fill is abandoned on bad_alloc.
     try {
+        // Pixel by pixel, so that the log grows (and peaks) as it always did: a range
+        // insert reserves more at times.
+        for (std::size_t k = 0; k < n; ++k) ringLog.previous.push_back(previous[k]);
+        if (!runs.empty() && runs.back().start + runs.back().length == index) {
+            runs.back().length += n;
+            return;
+        }
         runs.push_back({index, n});
     } catch (...) {
         ringLog.previous.resize(logged);
