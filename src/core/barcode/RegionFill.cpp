@@ -411,9 +411,15 @@ void RegionFill::logRingSpan(std::size_t index, const std::uint8_t* previous, st
     const std::size_t logged = ringLog.previous.size();
     // The log must stay consistent when the fill is abandoned on bad_alloc.
     try {
-        // Pixel by pixel, so that the log grows (and peaks) as it always did: a range
+        // Grown by doubling, as pixel by pixel, so that it peaks as it always did: a range
         // insert reserves more at times.
-        for (std::size_t k = 0; k < n; ++k) ringLog.previous.push_back(previous[k]);
+        std::vector<std::uint8_t>& log = ringLog.previous;
+        if (log.capacity() - log.size() < n) {
+            std::size_t grown = std::max<std::size_t>(log.capacity(), 1);
+            while (grown - log.size() < n) grown *= 2;
+            log.reserve(grown);
+        }
+        log.insert(log.end(), previous, previous + n);
         if (!runs.empty() && runs.back().start + runs.back().length == index) {
             runs.back().length += n;
             return;
