@@ -185,6 +185,20 @@ void readPlane(benchmark::State& state, const Frame& frame, int stride, bool exp
     state.SetItemsProcessed(state.iterations());
 }
 
+// readText(): the text alone, as the Java recognize wants it, without the corners.
+void BM_ReadText_Vga_CompactSymbol_Stride704(benchmark::State& state) {
+    static const Frame frame = compactFrame(640, 480);
+    const auto reader = KAVBarcodeReader::KavBarcodeReader::create();
+    const std::vector<std::uint8_t> plane = stridedPlane(frame, 704);
+    if (!reader->readText(plane.data(), plane.size(), frame.width, frame.height, 704))
+        state.SkipWithError("symbol not read");
+    for (auto _ : state) {
+        auto text = reader->readText(plane.data(), plane.size(), frame.width, frame.height, 704);
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_Read_Vga_CompactSymbol_Stride704(benchmark::State& state) {
     static const Frame frame = compactFrame(640, 480);
     readPlane(state, frame, 704, true);
@@ -201,6 +215,7 @@ void BM_Read_Hd_FullRange151_Stride1344(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Read_Vga_CompactSymbol_Stride704)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadText_Vga_CompactSymbol_Stride704)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Read_Vga_Uniform_Stride704)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Read_Hd_FullRange151_Stride1344)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Vga_CompactSymbol)->Unit(benchmark::kMicrosecond);

@@ -71,8 +71,8 @@ bool acceptFrame(JNIEnv* env, jbyteArray data, jint width, jint height) {
 std::string recognizeFrame(JNIEnv* env, KavBarcodeReader& reader, jbyteArray data, jint width,
                            jint height) {
     const std::vector<std::uint8_t> frame = djinni_generated::JniByteArray::toVector(env, data);
-    const auto result = reader.read(frame.data(), frame.size(), width, height, width);
-    return result ? result->text : std::string();
+    const auto text = reader.readText(frame.data(), frame.size(), width, height, width);
+    return text ? *text : std::string();
 }
 
 // Bytes a frame of these sizes takes; 0 when it has no pixels.

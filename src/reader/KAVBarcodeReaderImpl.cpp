@@ -44,11 +44,24 @@ std::string KAVBarcodeReaderImpl::recognize(const std::vector<uint8_t>& data, in
 
 std::optional<ReadResult> KAVBarcodeReaderImpl::read(const std::uint8_t* data, std::size_t length,
                                                      int32_t width, int32_t height, int32_t rowStride) {
+    return readFrame(data, length, width, height, rowStride, true);
+}
+
+std::optional<std::string> KAVBarcodeReaderImpl::readText(const std::uint8_t* data, std::size_t length,
+                                                          int32_t width, int32_t height, int32_t rowStride) {
+    std::optional<ReadResult> result = readFrame(data, length, width, height, rowStride, false);
+    if (!result) return std::nullopt;
+    return std::move(result->text);
+}
+
+std::optional<ReadResult> KAVBarcodeReaderImpl::readFrame(const std::uint8_t* data, std::size_t length,
+                                                          int32_t width, int32_t height, int32_t rowStride,
+                                                          bool measureCorners) {
     const std::size_t needed = frameLength(width, height, rowStride);
     if (data == nullptr || needed == 0 || length < needed) return std::nullopt;
     try {
         AztecCore::Barcode::ImageProcessor processor;
-        processor.measureCorners = true;
+        processor.measureCorners = measureCorners;
         std::string status;
         const AztecCore::Image::GrayView frame(data, width, height, static_cast<std::size_t>(rowStride));
         const int32_t stage = processor.readAztecCamera(frame, status);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,12 @@ public:
     using KavBarcodeReader::read;
     std::optional<ReadResult> read(const std::uint8_t* data, std::size_t length, int32_t width,
                                    int32_t height, int32_t rowStride) override;
+    std::optional<std::string> readText(const std::uint8_t* data, std::size_t length, int32_t width,
+                                        int32_t height, int32_t rowStride) override;
+
+private:
+    std::optional<ReadResult> readFrame(const std::uint8_t* data, std::size_t length, int32_t width,
+                                        int32_t height, int32_t rowStride, bool measureCorners);
 };
 
 }  // namespace KAVBarcodeReader

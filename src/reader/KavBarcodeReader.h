@@ -36,6 +36,12 @@ public:
                                            int32_t width, int32_t height,
                                            int32_t rowStride) = 0;
 
+    // The text of the symbol that read() reads (its payload as UTF-8 text), without the
+    // measurement of the symbol's corners that read() makes; nothing where read() gives
+    // nothing. For a caller that wants the text alone. Never throws.
+    virtual std::optional<std::string> readText(const std::uint8_t* data, std::size_t length, int32_t width,
+                                                int32_t height, int32_t rowStride) = 0;
+
     // Bytes a frame of these sizes takes, rowStride * (height - 1) + width; 0 for
     // sizes that describe no frame (a size below 1, a stride below the width) and
     // for frames larger than memory can be.

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <string>
+
+#include "core/barcode/BullsEyeRings.h"
+#include "core/math/LeastSquares.h"
+#include "core/math/LinearAlgebra.h"
+#include "core/math/StraightLine.h"
 
 #include "barcodereader/ReaderFixtures.h"
 
@@ -182,6 +189,71 @@ TEST(Corners, BoundingBoxWidensByFourElevenths) {
     record.corners = {PointF(NAN, 1), PointF(INFINITY, 1), PointF(5, NAN), PointF(1, -INFINITY)};
     reader.calcBullsEyeBB(&record);  // must not be undefined behaviour
     EXPECT_LT(record.bullsEyeBox[0], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The fine-tuning against a literal pixel-by-pixel transcription, on random ring marks
+// and corners (turned, skewed, on pixel centres so that points fall on the diagonals).
+TEST(Corners, FineTuningMatchesThePixelByPixelFit) {
+    using AztecCore::Barcode::BullsEyeRings;
+    using AztecCore::Barcode::RegionFill;
+    using AztecCore::Math::LeastSquares;
+    using AztecCore::Math::StraightLine;
+    std::mt19937 random(17);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int w = 8 + static_cast<int>(random() % 90);
+        const int h = 8 + static_cast<int>(random() % 90);
+        AztecCore::Image::GrayBuf mono = kavtest::binarised(kavtest::Canvas(w, h, 0));
+        const unsigned density = random() % 4;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                mono.set(x, y, random() % 4 <= density ? RegionFill::ringMark : (random() % 2 ? 255u : 0u));
+        auto coordinate = [&](int size) {
+            const double v = static_cast<double>(random() % static_cast<unsigned>(4 * size)) / 4.0;
+            return random() % 3 == 0 ? std::floor(v) : v;
+        };
+        std::array<PointF, 4> corners;
+        for (PointF& c : corners) c = PointF(coordinate(w), coordinate(h));
+        RegionFill::Area ring;
+        ring.left = static_cast<int>(random() % w) - 3;
+        ring.top = static_cast<int>(random() % h) - 3;
+        ring.right = ring.left + static_cast<int>(random() % (w + 6));
+        ring.bottom = ring.top + static_cast<int>(random() % (h + 6));
+
+        const StraightLine diagonalA(corners[0], corners[2]);
+        const StraightLine diagonalB(corners[3], corners[1]);
+        LeastSquares bottom, left, right, top;
+        for (int y = std::max(ring.top, 0); y <= std::min(ring.bottom, h - 1); ++y)
+            for (int x = std::max(ring.left, 0); x <= std::min(ring.right, w - 1); ++x) {
+                if (mono.get(x, y) != RegionFill::ringMark) continue;
+                const int a = AztecCore::Math::LinearAlgebra::sideOfLine(diagonalA, PointF(x, y));
+                const int b = AztecCore::Math::LinearAlgebra::sideOfLine(diagonalB, PointF(x, y));
+                (a < 0 ? (b < 0 ? bottom : left) : (b < 0 ? right : top)).addPoint(x, y);
+            }
+        const std::array<PointF, 4> before = corners;
+        BullsEyeRings::fitCorners(mono, ring, corners);
+        auto fit = [](const LeastSquares& side, PointF from, PointF to) {
+            return std::fabs(from.y - to.y) > std::fabs(from.x - to.x) ? side.getLinev() : side.getLine();
+        };
+        std::array<PointF, 4> expected = before;
+        const auto bottomLine = fit(bottom, before[3], before[2]);
+        const auto leftLine = fit(left, before[0], before[3]);
+        const auto rightLine = fit(right, before[1], before[2]);
+        const auto topLine = fit(top, before[0], before[1]);
+        StraightLine::intersect(*bottomLine, *leftLine, expected[3]);
+        StraightLine::intersect(*bottomLine, *rightLine, expected[2]);
+        StraightLine::intersect(*topLine, *leftLine, expected[0]);
+        StraightLine::intersect(*topLine, *rightLine, expected[1]);
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        for (std::size_t k = 0; k < 4; ++k) {
+            const bool sameX = corners[k].x == expected[k].x || (std::isnan(corners[k].x) && std::isnan(expected[k].x));
+            const bool sameY = corners[k].y == expected[k].y || (std::isnan(corners[k].y) && std::isnan(expected[k].y));
+            ASSERT_TRUE(sameX && sameY) << k;
+        }
+    }
 }
 
 }  // namespace

@@ -78,12 +78,18 @@ TEST(ByteScan, RunStartsAreWhereTheClassBegins) {
                 const bool before = x > from && (row[x - 1] >= 128) == light;
                 if (here && !before) expected.push_back(static_cast<std::int32_t>(x));
             }
-            std::vector<std::int32_t> starts = {99};  // replaced, not added to
-            if (light)
-                ByteScan::runStarts<true>(row.data(), from, to, starts);
-            else
-                ByteScan::runStarts<false>(row.data(), from, to, starts);
-            ASSERT_EQ(starts, expected) << "trial " << trial;
+            using RunStarts = void (*)(const std::uint8_t*, std::int64_t, std::int64_t, std::vector<std::int32_t>&);
+            std::vector<std::pair<const char*, RunStarts>> twins = {
+                {"chosen", light ? ByteScan::runStarts<true> : ByteScan::runStarts<false>},
+                {"finds", light ? ByteScan::runStartsByFinds<true> : ByteScan::runStartsByFinds<false>}};
+#if defined(__SSE2__)
+            twins.push_back({"sse2", light ? ByteScan::runStartsSse2<true> : ByteScan::runStartsSse2<false>});
+#endif
+            for (const auto& [name, twin] : twins) {
+                std::vector<std::int32_t> starts = {99};  // replaced, not added to
+                twin(row.data(), from, to, starts);
+                ASSERT_EQ(starts, expected) << name << " trial " << trial;
+            }
         }
     }
 }

@@ -24,6 +24,8 @@ struct ReferenceFill {
     std::int64_t sumX = 0, sumY = 0, count = 0;
     std::int32_t extremeDist[4] = {0, 0, 0, 0};
     int extremeX[4] = {0, 0, 0, 0}, extremeY[4] = {0, 0, 0, 0};
+    std::int32_t turnedDist[4] = {0, 0, 0, 0};
+    int turnedX[4] = {0, 0, 0, 0}, turnedY[4] = {0, 0, 0, 0};
     std::deque<std::pair<int, int>> seeds;
 
     bool fillable(int x, int y) const { return light ? mono.get(x, y) >= 128 : mono.get(x, y) < 128; }
@@ -44,6 +46,9 @@ struct ReferenceFill {
                 const int q = x > splitX ? (y <= splitY ? 0 : 1) : (y > splitY ? 2 : 3);
                 const std::int32_t d = (splitX - x) * (splitX - x) + (splitY - y) * (splitY - y);
                 if (extremeDist[q] < d) { extremeDist[q] = d; extremeX[q] = x; extremeY[q] = y; }
+                const int dx = x - splitX, dy = y - splitY;
+                const int t = dx - dy > 0 ? (dx + dy > 0 ? 1 : 0) : (dx + dy > 0 ? 2 : 3);
+                if (turnedDist[t] < d) { turnedDist[t] = d; turnedX[t] = x; turnedY[t] = y; }
                 if (count >= limit) return;
             }
             if (fillable(x, y - 1)) { if (above) { above = false; seed(x, y - 1); } } else above = true;
@@ -75,6 +80,7 @@ TEST(FillReference, FillsMatchThePixelByPixelDefinition) {
                 mono.set(x, y, keep ? mono.get(x - 1, y) : levels[random() % 7]);
             }
         GrayBuf copy(&mono);
+        const GrayBuf original(&mono);
         const int kind = static_cast<int>(random() % 3);
         const int left = static_cast<int>(random() % w) - 2;
         const int top = static_cast<int>(random() % h) - 2;
@@ -88,7 +94,7 @@ TEST(FillReference, FillsMatchThePixelByPixelDefinition) {
         const std::int64_t limit = 1 + static_cast<std::int64_t>(random() % (w * h));
 
         ReferenceFill expected{copy, clippedLeft, clippedTop, clippedRight, clippedBottom, kind != 0, kind == 2,
-                               kind == 0 ? 120u : kind == 1 ? 140u : 150u, limit, 0, 0, 0, 0, 0, {}, {}, {}, {}};
+                               kind == 0 ? 120u : kind == 1 ? 140u : 150u, limit, 0, 0, 0, 0, 0, {}, {}, {}, {}, {}, {}, {}};
         expected.splitX = static_cast<int>(random() % w);
         expected.splitY = static_cast<int>(random() % h);
         expected.run(sx, sy);
@@ -115,7 +121,16 @@ TEST(FillReference, FillsMatchThePixelByPixelDefinition) {
                 ASSERT_EQ(tally.extremeDist[q], expected.extremeDist[q]);
                 ASSERT_EQ(tally.extremes[q].x, expected.extremeX[q]);
                 ASSERT_EQ(tally.extremes[q].y, expected.extremeY[q]);
+                ASSERT_EQ(tally.turnedExtremeDist[q], expected.turnedDist[q]);
+                ASSERT_EQ(tally.turnedExtremes[q].x, expected.turnedX[q]);
+                ASSERT_EQ(tally.turnedExtremes[q].y, expected.turnedY[q]);
             }
+        if (kind == 2) {
+            // The ring marks come off exactly, stale ones of earlier fills included.
+            fill.undoLatestRingMarks(mono);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) ASSERT_EQ(mono.get(x, y), original.get(x, y)) << x << "," << y;
+        }
     }
 }
 

@@ -191,8 +191,14 @@ TEST(Read, TextOfBytesThatAreNotUtf8IsTheirLatin1Reading) {
 TEST(Read, FramesWithoutASymbolGiveNothing) {
     const Frame frames[] = {kavtest::uniformFrame(640, 480, 128), kavtest::noiseFrame(640, 480, 3),
                             kavtest::renderFrame(kavtest::randomModules(41, 7), FrameOptions{})};
-    for (const Frame& frame : frames) EXPECT_FALSE(readFrame(frame).has_value());
+    for (const Frame& frame : frames) {
+        EXPECT_FALSE(readFrame(frame).has_value());
+        EXPECT_FALSE(KavBarcodeReader::create()
+                         ->readText(frame.pixels.data(), frame.pixels.size(), frame.width, frame.height, frame.width)
+                         .has_value());
+    }
 }
+
 
 Frame helloFrame() {
     FrameOptions o;
@@ -318,5 +324,29 @@ TEST_P(ReadRefusal, GivesNothingWithoutReadingPastTheBuffer) {
 
 INSTANTIATE_TEST_SUITE_P(BadFrames, ReadRefusal, testing::ValuesIn(kRefusals),
                          [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// readText skips the corners' measurement alone: the text is read()'s, strided frames
+// and refused buffers included.
+TEST(ReadText, GivesTheTextReadGives) {
+    const std::string payloads[] = {"Text without corners", "caf\xE9", std::string("a\0b", 3)};
+    const auto reader = KavBarcodeReader::create();
+    for (const std::string& payload : payloads) {
+        FrameOptions o;
+        o.moduleSize = 4.0;
+        o.rotation = 33.0;
+        const Frame frame =
+            kavtest::renderFrame(kavtest::encodeAztec(std::vector<std::uint8_t>(payload.begin(), payload.end())), o);
+        const std::vector<std::uint8_t> plane = strided(frame, frame.width + 37);
+        const std::optional<ReadResult> result =
+            reader->read(plane.data(), plane.size(), frame.width, frame.height, frame.width + 37);
+        const std::optional<std::string> text =
+            reader->readText(plane.data(), plane.size(), frame.width, frame.height, frame.width + 37);
+        ASSERT_TRUE(result.has_value());
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(*text, result->text);
+        EXPECT_FALSE(reader->readText(plane.data(), plane.size() - 1, frame.width, frame.height, frame.width + 37));
+        EXPECT_FALSE(reader->readText(nullptr, plane.size(), frame.width, frame.height, frame.width + 37));
+    }
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -138,6 +139,31 @@ TEST(LeastSquaresTest, ProductsBeyondSixtyFourBitsStayMeaningful) {
     }
     EXPECT_NEAR(fit.getA(), 0.5, 1e-9);
     EXPECT_NEAR(fit.getB(), 7.0, 1e-2);
+}
+
+// A row of points added at once fits exactly as the same points one by one, also
+// where the rows lie beyond the closed forms' reach.
+TEST(LeastSquaresTest, RowsSumAsTheirPoints) {
+    const struct {
+        int from, to, y;
+    } rows[] = {{0, 1, 0}, {3, 40, 7}, {100, 1900, 1079}, {-5, 5, 12}, {1048570, 1048580, 3}, {9, 9, 4}};
+    for (const auto& row : rows) {
+        LeastSquares byRow;
+        LeastSquares byPoint;
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            byRow.addRow(row.from, row.to, row.y);
+            for (int x = row.from; x < row.to; ++x) byPoint.addPoint(x, row.y);
+            byRow.addPoint(17, 5);
+            byPoint.addPoint(17, 5);
+        }
+        SCOPED_TRACE(std::to_string(row.from) + ".." + std::to_string(row.to));
+        // Bit for bit, NaN of a degenerate fit included.
+        auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+        EXPECT_TRUE(same(byRow.getA(), byPoint.getA()));
+        EXPECT_TRUE(same(byRow.getB(), byPoint.getB()));
+        EXPECT_TRUE(same(byRow.getAv(), byPoint.getAv()));
+        EXPECT_TRUE(same(byRow.getBv(), byPoint.getBv()));
+    }
 }
 
 }  // namespace

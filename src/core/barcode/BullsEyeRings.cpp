@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
 
@@ -43,6 +44,52 @@ bool insideImage(std::int64_t x, std::int64_t y, int w, int h) { return x >= 0 &
 // Euclidean distance as the point types compute it (power function, exponent 2).
 double distance(std::int64_t dx, std::int64_t dy) {
     return std::sqrt(std::pow(static_cast<double>(dx), 2.0) + std::pow(static_cast<double>(dy), 2.0));
+}
+
+// Coefficients far from overflow: no product or sum along a row turns infinite or NaN.
+bool tameLine(const Math::StraightLine& line) {
+    constexpr double tame = 1e300;
+    return std::fabs(line.a) < tame && std::fabs(line.b) < tame && std::fabs(line.c) < tame;
+}
+
+// A line's side along the pixels x0 … x1 of a row, where it changes monotonically:
+// side[0] before cut[0], side[1] before cut[1], side[2] from there on.
+struct SidesInRow {
+    std::array<int, 2> cut{};
+    std::array<int, 3> side{};
+    int at(int x) const { return x < cut[0] ? side[0] : x < cut[1] ? side[1] : side[2]; }
+    int nextCut(int x) const {
+        for (int c : cut)
+            if (c > x) return c;
+        return std::numeric_limits<int>::max();
+    }
+};
+
+SidesInRow sidesInRow(const Math::StraightLine& line, int x0, int x1, int y) {
+    auto sideAt = [&](int x) { return Math::LinearAlgebra::sideOfLine(line, PointF(x, y)); };
+    // The first x in [from, x1] whose side differs from v, or x1 + 1: those form a suffix.
+    auto firstOther = [&](int from, int v) {
+        int low = from;
+        int high = x1 + 1;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (sideAt(middle) != v) high = middle;
+            else low = middle + 1;
+        }
+        return low;
+    };
+    SidesInRow r;
+    r.side[0] = sideAt(x0);
+    if (sideAt(x1) == r.side[0]) {
+        r.cut = {x1 + 1, x1 + 1};
+        r.side[1] = r.side[2] = r.side[0];
+        return r;
+    }
+    r.cut[0] = firstOther(x0, r.side[0]);
+    r.side[1] = sideAt(r.cut[0]);
+    r.cut[1] = firstOther(r.cut[0], r.side[1]);
+    r.side[2] = r.cut[1] <= x1 ? sideAt(r.cut[1]) : r.side[1];
+    return r;
 }
 
 // The only exception a fill can raise is the queue's allocation failure; the fill then
@@ -254,18 +301,43 @@ void BullsEyeRings::fitCorners(const GrayBuf& mono, const RegionFill::Area& ring
     const int x1 = std::min(ring.right, w - 1);
     const int y0 = std::max(ring.top, 0);
     const int y1 = std::min(ring.bottom, h - 1);
-    const std::uint8_t* pixels = mono.getChannel()->pixels();
-    for (int y = y0; y <= y1; ++y) {
-        const std::uint8_t* row = pixels + pixelIndex(0, y, w);
-        for (int x = x0; x <= x1; ++x) {
-            if (row[x] != RegionFill::ringMark) continue;
+    auto sideOf = [&](int sideA, int sideB) -> Math::LeastSquares& {
+        if (sideA < 0) return sideB < 0 ? bottom : left;
+        return sideB < 0 ? right : top;
+    };
+    auto pixelByPixel = [&](int from, int to, int y) {
+        for (int x = from; x < to; ++x) {
             const PointF point(x, y);
-            const int sideA = Math::LinearAlgebra::sideOfLine(diagonalA, point);
-            const int sideB = Math::LinearAlgebra::sideOfLine(diagonalB, point);
-            if (sideA < 0)
-                (sideB < 0 ? bottom : left).addPoint(x, y);
-            else
-                (sideB < 0 ? right : top).addPoint(x, y);
+            sideOf(Math::LinearAlgebra::sideOfLine(diagonalA, point), Math::LinearAlgebra::sideOfLine(diagonalB, point))
+                .addPoint(x, y);
+        }
+    };
+    // Along a row a tame line's side changes monotonically (each rounding step is
+    // monotonic): two cuts per row and diagonal say where each run of marks lies.
+    const bool monotonic = tameLine(diagonalA) && tameLine(diagonalB);
+    const std::uint8_t* pixels = mono.getChannel()->pixels();
+    for (int y = y0; y <= y1 && x0 <= x1; ++y) {
+        const std::uint8_t* row = pixels + pixelIndex(0, y, w);
+        const void* firstMark = std::memchr(row + x0, RegionFill::ringMark, static_cast<std::size_t>(x1 - x0 + 1));
+        if (firstMark == nullptr) continue;
+        const SidesInRow sidesA = monotonic ? sidesInRow(diagonalA, x0, x1, y) : SidesInRow{};
+        const SidesInRow sidesB = monotonic ? sidesInRow(diagonalB, x0, x1, y) : SidesInRow{};
+        for (int x = static_cast<int>(static_cast<const std::uint8_t*>(firstMark) - row); x <= x1;) {
+            const void* mark = std::memchr(row + x, RegionFill::ringMark, static_cast<std::size_t>(x1 - x + 1));
+            if (mark == nullptr) break;
+            const int from = static_cast<int>(static_cast<const std::uint8_t*>(mark) - row);
+            int to = from + 1;
+            while (to <= x1 && row[to] == RegionFill::ringMark) ++to;
+            if (!monotonic) {
+                pixelByPixel(from, to, y);
+            } else {
+                for (int at = from; at < to;) {
+                    const int next = std::min({to, sidesA.nextCut(at), sidesB.nextCut(at)});
+                    sideOf(sidesA.at(at), sidesB.at(at)).addRow(at, next, y);
+                    at = next;
+                }
+            }
+            x = to;
         }
     }
 

@@ -299,6 +299,54 @@ std::int64_t ByteScan::findClass(const std::uint8_t* row, std::int64_t from, std
 
 template <bool Light>
 void ByteScan::runStarts(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::vector<std::int32_t>& out) {
+#if defined(__SSE2__)
+    runStartsSse2<Light>(row, from, to, out);
+#else
+    runStartsByFinds<Light>(row, from, to, out);
+#endif
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// The positions x + k of the set bits k of starts, in ascending order.
+void addStarts(unsigned starts, std::int64_t x, std::vector<std::int32_t>& out) {
+    for (; starts != 0; starts &= starts - 1) out.push_back(static_cast<std::int32_t>(x + __builtin_ctz(starts)));
+}
+
+}  // namespace
+
+// The class of sixteen pixels as a bit mask; a run begins where a bit is set and the
+// bit before it (the previous block's last) is not. Short spans are the rule in
+// textured scenes: their pixels come from the block that ends at the span's end.
+template <bool Light>
+void ByteScan::runStartsSse2(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                             std::vector<std::int32_t>& out) {
+    out.clear();
+    constexpr unsigned flip = Light ? 0u : 0xFFFFu;
+    unsigned carry = 0;  // 1 when the pixel before the block is of the class
+    std::int64_t x = from;
+    for (; x + 16 <= to; x += 16) {
+        const unsigned mask = lightMask16(row + x, flip);
+        addStarts(mask & ~((mask << 1) | carry), x, out);
+        carry = mask >> 15;
+    }
+    if (x >= to) return;
+    const auto n = static_cast<unsigned>(to - x);
+    unsigned mask = 0;
+    if (to >= 16) {
+        // The block that ends at to, less the pixels before x (read, not taken).
+        mask = lightMask16(row + to - 16, flip) >> (16 - n);
+    } else {
+        for (unsigned k = 0; k < n; ++k) mask |= static_cast<unsigned>(isLight(row[x + k]) == Light) << k;
+    }
+    addStarts(mask & ~((mask << 1) | carry), x, out);
+}
+#endif
+
+template <bool Light>
+void ByteScan::runStartsByFinds(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                std::vector<std::int32_t>& out) {
     out.clear();
     std::int64_t x = from;
     while (x < to) {
@@ -323,6 +371,16 @@ template std::int64_t ByteScan::findClassSse2<true>(const std::uint8_t*, std::in
 #endif
 template void ByteScan::runStarts<false>(const std::uint8_t*, std::int64_t, std::int64_t, std::vector<std::int32_t>&);
 template void ByteScan::runStarts<true>(const std::uint8_t*, std::int64_t, std::int64_t, std::vector<std::int32_t>&);
+template void ByteScan::runStartsByFinds<false>(const std::uint8_t*, std::int64_t, std::int64_t,
+                                                std::vector<std::int32_t>&);
+template void ByteScan::runStartsByFinds<true>(const std::uint8_t*, std::int64_t, std::int64_t,
+                                               std::vector<std::int32_t>&);
+#if defined(__SSE2__)
+template void ByteScan::runStartsSse2<false>(const std::uint8_t*, std::int64_t, std::int64_t,
+                                             std::vector<std::int32_t>&);
+template void ByteScan::runStartsSse2<true>(const std::uint8_t*, std::int64_t, std::int64_t,
+                                            std::vector<std::int32_t>&);
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Class changes

@@ -69,9 +69,20 @@ public:
 #endif
 
     // The positions in [from, to) where a run of pixels of the class (light: Light)
-    // begins (from counts when its pixel is of the class), in ascending order.
+    // begins (from counts when its pixel is of the class), in ascending order. row is
+    // a row's first pixel: the pixels before from may be read too.
     template <bool Light>
     static void runStarts(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::vector<std::int32_t>& out);
+    // Run by run, through findClass.
+    template <bool Light>
+    static void runStartsByFinds(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                 std::vector<std::int32_t>& out);
+#if defined(__SSE2__)
+    // Sixteen pixels' classes at a time as a bit mask.
+    template <bool Light>
+    static void runStartsSse2(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                              std::vector<std::int32_t>& out);
+#endif
 
     // Walks the pixels first, first + step, … up to last (inclusive; step ±1) of a line
     // of n pixels spaced stride bytes apart, and writes to found[0], found[1], … (up to

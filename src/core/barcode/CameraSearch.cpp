@@ -110,7 +110,11 @@ std::optional<BarCode> CameraSearch::next() {
 std::optional<BarCode> CameraSearch::fromStartPoint(PointI start) {
     record.center = reader.findSymbolCenter(&record, start);
     examined.push_back({record.center, Mode{false, false}, 2.0});
-    if (reader.readBullsEyeAtCentre(record)) return record;
+    if (!failedAt(record.center)) {
+        const PointF centre = record.center;
+        if (reader.readBullsEyeAtCentre(record)) return record;
+        failedStarts.push_back(centre);
+    }
     if (nextStart == 1) noteVerdict(start, Mode{false, false}, record);
     if (reader.windowCutOffRings(record)) noteCutOff(record.center);
     return std::nullopt;
@@ -155,6 +159,14 @@ std::optional<BarCode> CameraSearch::fromTry(const Try& t) {
     noteVerdict(t.point, t.mode, again);
     if (reader.windowCutOffRings(again) && reader.readBullsEyeInGrownWindows(again)) return again;
     return std::nullopt;
+}
+
+// Start points often land in the same region: on a pattern of rings each of them finds
+// its centre and would read it alike.
+bool CameraSearch::failedAt(const PointF& centre) const {
+    for (const PointF& f : failedStarts)
+        if (f.x == centre.x && f.y == centre.y) return true;
+    return false;
 }
 
 void CameraSearch::noteVerdict(PointI point, const Mode& mode, const BarCode& failed) {

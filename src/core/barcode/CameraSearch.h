@@ -25,7 +25,8 @@ class BarCodeReader;
 // the reader accepts, so that a caller whose data reading fails goes on to the next: a
 // chance mode message on clutter does not end the search.
 //
-// Beyond the start points a centre already examined in the same way is not examined
+// A start point whose centre an earlier one read in vain is not read again; beyond the
+// start points a centre already examined in the same way is not examined
 // again, and at most maxTries are. A bull's-eye found again at the centre of one offered
 // already, with the same mode message, is not offered again. Right after next() returns
 // a bull's-eye, the reader holds that bull's-eye's sampling state, on which its data
@@ -86,6 +87,7 @@ private:
     void planTries();
     std::optional<BarCode> fromTry(const Try& t);
     bool examinedAlready(const Math::PointF& centre, const Mode& mode, double near) const;
+    bool failedAt(const Math::PointF& centre) const;
     void noteVerdict(Math::PointI point, const Mode& mode, const BarCode& failed);
     bool hopeless(const Try& t) const;
     bool trusted(const BarCode& found) const;
@@ -103,6 +105,8 @@ private:
     std::size_t nextCutOff = 0;
     BullsEyeScanner scanner;
     std::vector<Examined> examined;
+    // The centres that start points read in vain.
+    std::vector<Math::PointF> failedStarts;
     std::vector<Verdict> verdicts;
     std::vector<Try> tries;
     std::size_t nextTry = 0;

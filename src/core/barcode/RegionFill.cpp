@@ -1,6 +1,7 @@
 #include "core/barcode/RegionFill.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 
@@ -152,7 +153,7 @@ void RegionFill::step(Job& job, std::int64_t x, std::int64_t y, SeedOrigin origi
     const std::int64_t s = walkLeft<K>(job, x, y) + 1;
     if (y >= 0 && y < h && s >= 0 && job.area.right <= w) {
         if constexpr (K == Kind::Ring)
-            spanInImage<K>(job, s, y);
+            ringSpan(job, s, y);
         else
             fastSpan<K>(job, s, y, origin);
     } else {
@@ -212,7 +213,6 @@ template <RegionFill::Kind K>
 void RegionFill::fastSpan(Job& job, std::int64_t s, std::int64_t y, SeedOrigin origin) {
     constexpr bool light = K != Kind::Dark;
     const int w = job.width;
-    const int h = job.height;
     std::uint8_t* row = job.pixels + pixelIndex(0, y, w);
     const std::int64_t right = job.area.right;
     const std::int64_t end = s < right ? ByteScan::findClass<!light>(row, s, right) : s;
@@ -225,48 +225,118 @@ void RegionFill::fastSpan(Job& job, std::int64_t s, std::int64_t y, SeedOrigin o
     }
     // An empty span still looks at the pixels above and below its start.
     const std::int64_t to = std::max(end, std::min<std::int64_t>(s + 1, w));
+    const bool insideOrigin = origin.from <= s && to <= origin.to;
+    const SeedOrigin self{static_cast<std::int32_t>(y), static_cast<std::int32_t>(s), static_cast<std::int32_t>(end)};
+    seedNeighbourRuns<light>(job, row, s, to, y, !(insideOrigin && origin.row == y - 1),
+                             !(insideOrigin && origin.row == y + 1), self);
+}
+
+// One seed for every run of the class that starts in [s, to) on the rows above and
+// below, in ascending x, above before below: the order of the pixel-by-pixel walk. A row
+// outside the window's inside or the image would drop every seed, so its runs are not
+// looked for; the span lies in the image, so only the window's sides are checked.
+template <bool Light>
+void RegionFill::seedNeighbourRuns(const Job& job, const std::uint8_t* row, std::int64_t s, std::int64_t to,
+                                   std::int64_t y, bool above, bool below, SeedOrigin origin) {
+    const Area& area = job.area;
+    const int w = job.width;
+    auto takesSeeds = [&](std::int64_t ny) { return ny > area.top && ny < area.bottom && ny >= 0 && ny < job.height; };
     startsAbove.clear();
     startsBelow.clear();
-    const bool insideOrigin = origin.from <= s && to <= origin.to;
-    if (y > 0 && !(insideOrigin && origin.row == y - 1)) ByteScan::runStarts<light>(row - w, s, to, startsAbove);
-    if (y + 1 < h && !(insideOrigin && origin.row == y + 1)) ByteScan::runStarts<light>(row + w, s, to, startsBelow);
-    const SeedOrigin self{static_cast<std::int32_t>(y), static_cast<std::int32_t>(s), static_cast<std::int32_t>(end)};
+    if (above && takesSeeds(y - 1)) ByteScan::runStarts<Light>(row - w, s, to, startsAbove);
+    if (below && takesSeeds(y + 1)) ByteScan::runStarts<Light>(row + w, s, to, startsBelow);
+    auto queue = [&](std::int32_t x, std::int64_t ny) {
+        if (x > area.left && x < area.right) seeds.push_back({x, static_cast<std::int32_t>(ny), origin});
+    };
     std::size_t a = 0;
     std::size_t b = 0;
     while (a < startsAbove.size() || b < startsBelow.size()) {
         if (b == startsBelow.size() || (a < startsAbove.size() && startsAbove[a] <= startsBelow[b]))
-            pushSeed(job.area, w, h, startsAbove[a++], y - 1, self);
+            queue(startsAbove[a++], y - 1);
         else
-            pushSeed(job.area, w, h, startsBelow[b++], y + 1, self);
+            queue(startsBelow[b++], y + 1);
     }
 }
 
-// The span lies in an image row and ends inside the image: raw pixel access.
-template <RegionFill::Kind K>
-void RegionFill::spanInImage(Job& job, std::int64_t s, std::int64_t y) {
+// The ring span on an image row, taken at once as the pixel-by-pixel walk would take it:
+// the run up to the first dark pixel or the window's right edge, cut at the budget (the
+// pixel that spends it queues no seeds), one seed for every run of fillable pixels above
+// and below the pixels taken, in the walk's order (above before below).
+void RegionFill::ringSpan(Job& job, std::int64_t s, std::int64_t y) {
     const int w = job.width;
     std::uint8_t* row = job.pixels + pixelIndex(0, y, w);
-    const std::uint8_t* above = y > 0 ? row - w : nullptr;
-    const std::uint8_t* below = y + 1 < job.height ? row + w : nullptr;
-    auto neighbourFillable = [&](const std::uint8_t* r, std::int64_t x) {
-        if (r == nullptr || x >= w) return K != Kind::Dark;
-        return fillable<K>(r[x]);
-    };
+    const std::int64_t right = job.area.right;
+    const std::int64_t end = s < right ? ByteScan::findClass<false>(row, s, right) : s;
+    std::int64_t n = end - s;
+    bool spent = false;
+    if (n > 0) {
+        Tally& t = job.tally;
+        n = std::min(n, std::max<std::int64_t>(1, std::int64_t{job.area.limit} - t.count));
+        spent = t.count + n >= job.area.limit;
+        logRingSpan(pixelIndex(s, y, w), row + s, static_cast<std::size_t>(n));
+        std::memset(row + s, ringMark, static_cast<std::size_t>(n));
+        t.sumX += seriesSum(s, n);
+        t.sumY += y * n;
+        t.count += n;
+        noteRingSpan(t, job.area.split, s, s + n, y);
+    }
+    const std::int64_t seeded = spent ? s + n - 1 : s + n;
+    const std::int64_t to = std::max(seeded, std::min<std::int64_t>(s + 1, w));
+    seedNeighbourRuns<true>(job, row, s, to, y, true, true, SeedOrigin{});
+}
 
-    bool aboveOpen = true;
-    bool belowOpen = true;
-    if (neighbourFillable(above, s)) {
-        aboveOpen = false;
-        pushSeed(job.area, w, job.height, s, y - 1);
+namespace {
+
+// Along a row the squared distance to the split point is strictly convex in x, so the
+// farthest pixel of a stretch within one quadrant is one of its ends (the first on a tie).
+struct FarthestInRow {
+    std::int64_t splitX;
+    std::int64_t dy2;
+    std::int64_t y;
+    std::int32_t at(std::int64_t x) const { return static_cast<std::int32_t>((splitX - x) * (splitX - x) + dy2); }
+    void stretch(std::int64_t from, std::int64_t to, PointI& best, std::int32_t& bestDist) const {
+        if (from >= to) return;
+        for (std::int64_t x : {from, to - 1}) {
+            const std::int32_t d = at(x);
+            if (bestDist < d) {
+                bestDist = d;
+                best = PointI(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+            }
+        }
     }
-    if (neighbourFillable(below, s)) {
-        belowOpen = false;
-        pushSeed(job.area, w, job.height, s, y + 1);
+};
+
+// Beyond this distance from the split point the squared distances could wrap.
+constexpr std::int64_t exactReach = 30000;
+
+}  // namespace
+
+void RegionFill::noteRingSpan(Tally& t, PointI split, std::int64_t from, std::int64_t to, std::int64_t y) {
+    const std::int64_t dy = y - split.y;
+    if (std::abs(dy) > exactReach || std::abs(from - split.x) > exactReach || std::abs(to - 1 - split.x) > exactReach) {
+        for (std::int64_t x = from; x < to; ++x) noteRingPixel(t, split, x, y);
+        return;
     }
-    for (std::int64_t x = s; x < job.area.right && fillable<K>(row[x]); ++x) {
-        if (!take<K>(job, x, y, row + x)) return;
-        seedRunStart(job, neighbourFillable(above, x), aboveOpen, x, y - 1);
-        seedRunStart(job, neighbourFillable(below, x), belowOpen, x, y + 1);
+    const FarthestInRow row{split.x, dy * dy, y};
+    // Quadrants: x > split.x on the right.
+    const std::int64_t rightFrom = std::clamp<std::int64_t>(std::int64_t{split.x} + 1, from, to);
+    const std::size_t leftQuadrant = y > split.y ? 2 : 3;
+    const std::size_t rightQuadrant = y <= split.y ? 0 : 1;
+    row.stretch(from, rightFrom, t.extremes[leftQuadrant], t.extremeDist[leftQuadrant]);
+    row.stretch(rightFrom, to, t.extremes[rightQuadrant], t.extremeDist[rightQuadrant]);
+    // Turned quadrants: below the rising diagonal from x > split.x - dy on, below the
+    // falling one from x > split.x + dy on.
+    const std::int64_t rising = std::clamp<std::int64_t>(split.x - dy + 1, from, to);
+    const std::int64_t falling = std::clamp<std::int64_t>(split.x + dy + 1, from, to);
+    const std::int64_t cuts[4] = {from, std::min(rising, falling), std::max(rising, falling), to};
+    for (std::size_t k = 0; k + 1 < 4; ++k) {
+        const std::int64_t a = cuts[k];
+        const std::int64_t b = cuts[k + 1];
+        if (a >= b) continue;
+        const bool belowRising = a >= rising;
+        const bool belowFalling = a >= falling;
+        const std::size_t turned = belowFalling ? (belowRising ? 1 : 0) : (belowRising ? 2 : 3);
+        row.stretch(a, b, t.turnedExtremes[turned], t.turnedExtremeDist[turned]);
     }
 }
 
@@ -327,6 +397,36 @@ void RegionFill::logRingMark(std::size_t index, std::uint8_t previous) {
         runs.push_back({index, 1});
     } catch (...) {
         ringLog.previous.pop_back();
+        throw;
+    }
+}
+
+// A span without earlier ring marks is logged at once; one with some, pixel by pixel.
+void RegionFill::logRingSpan(std::size_t index, const std::uint8_t* previous, std::size_t n) {
+    if (std::memchr(previous, ringMark, n) != nullptr) {
+        for (std::size_t k = 0; k < n; ++k) logRingMark(index + k, previous[k]);
+        return;
+    }
+    std::vector<RingMarks::Run>& runs = ringLog.runs;
+    const std::size_t logged = ringLog.previous.size();
+    // The log must stay consistent when the fill is abandoned on bad_alloc.
+    try {
+        // Grown by doubling, as pixel by pixel, so that it peaks as it always did: a range
+        // insert reserves more at times.
+        std::vector<std::uint8_t>& log = ringLog.previous;
+        if (log.capacity() - log.size() < n) {
+            std::size_t grown = std::max<std::size_t>(log.capacity(), 1);
+            while (grown - log.size() < n) grown *= 2;
+            log.reserve(grown);
+        }
+        log.insert(log.end(), previous, previous + n);
+        if (!runs.empty() && runs.back().start + runs.back().length == index) {
+            runs.back().length += n;
+            return;
+        }
+        runs.push_back({index, n});
+    } catch (...) {
+        ringLog.previous.resize(logged);
         throw;
     }
 }

@@ -140,8 +140,10 @@ private:
     static std::int64_t walkLeft(const Job& job, std::int64_t x, std::int64_t y);
     template <Kind K>
     bool take(Job& job, std::int64_t x, std::int64_t y, std::uint8_t* pixel);
-    template <Kind K>
-    void spanInImage(Job& job, std::int64_t s, std::int64_t y);
+    void ringSpan(Job& job, std::int64_t s, std::int64_t y);
+    template <bool Light>
+    void seedNeighbourRuns(const Job& job, const std::uint8_t* row, std::int64_t s, std::int64_t to, std::int64_t y,
+                           bool above, bool below, SeedOrigin origin);
     template <Kind K>
     void spanAnywhere(Job& job, std::int64_t s, std::int64_t y);
     template <Kind K>
@@ -149,7 +151,9 @@ private:
     void pushSeed(const Area& area, int width, int height, std::int64_t x, std::int64_t y, SeedOrigin origin = {});
     void seedRunStart(const Job& job, bool seedable, bool& open, std::int64_t x, std::int64_t ny);
     static void noteRingPixel(Tally& tally, Math::PointI split, std::int64_t x, std::int64_t y);
+    static void noteRingSpan(Tally& tally, Math::PointI split, std::int64_t from, std::int64_t to, std::int64_t y);
     void logRingMark(std::size_t index, std::uint8_t previous);
+    void logRingSpan(std::size_t index, const std::uint8_t* previous, std::size_t n);
 
     // FIFO of pending seeds: entries before seedHead have been taken.
     std::vector<Seed> seeds;

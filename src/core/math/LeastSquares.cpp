@@ -37,6 +37,34 @@ void LeastSquares::addPoint(int x, int y) {
     accumulate(count, 1);
 }
 
+namespace {
+
+// Sums of k and of k² for k = 0 … m - 1; exact for the coordinates where they are used.
+std::int64_t sumBelow(std::int64_t m) { return m * (m - 1) / 2; }
+std::int64_t squaresBelow(std::int64_t m) { return (m - 1) * m * (2 * m - 1) / 6; }
+
+// Beyond this size the closed forms could overflow; one by one the sums wrap as they do.
+constexpr std::int64_t closedFormReach = std::int64_t{1} << 20;
+
+}  // namespace
+
+void LeastSquares::addRow(int from, int to, int y) {
+    if (from >= to) return;
+    if (from < 0 || to > closedFormReach || y < 0 || y > closedFormReach) {
+        for (int x = from; x < to; ++x) addPoint(x, y);
+        return;
+    }
+    const std::int64_t n = std::int64_t{to} - from;
+    const std::int64_t xs = sumBelow(to) - sumBelow(from);
+    const std::int64_t wideY = y;
+    accumulate(sumXY, xs * wideY);
+    accumulate(sumX, xs);
+    accumulate(sumY, wideY * n);
+    accumulate(sumXX, squaresBelow(to) - squaresBelow(from));
+    accumulate(sumYY, wideY * wideY * n);
+    accumulate(count, n);
+}
+
 double LeastSquares::getA() const {
     return productDifference(count, sumXY, sumX, sumY) /
            productDifference(count, sumXX, sumX, sumX);

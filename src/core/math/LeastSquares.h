@@ -13,6 +13,8 @@ public:
     LeastSquares() = default;
 
     void addPoint(int x, int y);
+    // The points (from, y) … (to - 1, y): the same sums as adding them one by one.
+    void addRow(int from, int to, int y);
 
     // Fit y = A·x + B.
     double getA() const;
