@@ -103,9 +103,16 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples)
 // middle), are left to the mode message's check words to fill in.
 bool ModeRing::readAroundGlare(BarCode& barcode, const std::vector<std::uint32_t>& samples, std::uint32_t lo,
                                std::uint32_t hi) {
+    // Beyond the frame there is no glare: such samples stay light as they read.
     const int n = static_cast<int>(samples.size());
     Common::BitCyclicArray unknown(n);
-    for (int i = 0; i < n; ++i) unknown.set(i, level(samples[static_cast<std::size_t>(i)]) >= saturated);
+    bool glare = false;
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t s = samples[static_cast<std::size_t>(i)];
+        unknown.set(i, s >= saturated && s <= 255);
+        glare = glare || unknown.get(i);
+    }
+    if (!glare) return false;
     Common::BitCyclicArray ring(n);
     for (int widening = 0; widening <= 1; ++widening) {
         if (widening > 0) {
