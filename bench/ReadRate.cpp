@@ -1,11 +1,13 @@
 // Where the reader's limits lie: the read rate and mean time per frame along
 // each distortion axis, one axis at a time, over a fixed seeded corpus.
 //
-//   read_rate [frames-per-step] [--frames N] [--axis KEY]... [--list] [--dump DIR]
+//   read_rate [frames-per-step] [--frames N] [--axis KEY]... [--list] [--dump DIR] [--status]
 //     frames-per-step, --frames N: frames of each camera step (default 30);
 //         photo steps take a third of them (at least 1), the photo path being slow
 //     --axis KEY: run only this axis (repeatable); --list names the keys
 //     --dump DIR: write the first frame of every step to DIR (PGM, or PPM for photos)
+//     --status: after each step, one line per frame: its index, the symbol's size in
+//         modules, the stage, the status text and whether the payload was right
 //
 // Columns: the share of frames read with the right payload, wrong payloads
 // (must stay 0), the mean time of one read, and for the camera steps the mean
@@ -582,12 +584,22 @@ std::vector<Trial> renderBatch(const Step& step, int first, int last) {
     return trials;
 }
 
-Result runStep(const Axis& axis, const Step& step, int frames, const std::string& dumpDir) {
+std::string statusLine(int frameIndex, const Trial& t, const Outcome& o) {
+    const bool right = o.stage == 2 && o.payload == t.sample->payload;
+    return "  frame " + std::to_string(frameIndex) + " size " + std::to_string(t.sample->symbol.size) + " stage " +
+           std::to_string(o.stage) + " " + (right ? "read" : o.stage == 2 ? "WRONG" : "failed") + " | " + o.status;
+}
+
+Result runStep(const Axis& axis, const Step& step, int frames, const std::string& dumpDir,
+               std::vector<std::string>* statuses) {
     Result result;
     for (int first = 0; first < frames; first += kRenderBatch) {
         for (const Trial& t : renderBatch(step, first, std::min(frames, first + kRenderBatch))) {
             if (result.frames == 0 && !dumpDir.empty()) dumpTrial(t, dumpDir + "/" + fileName(axis.key, step.label));
-            tally(result, t, readTrial(t));
+            const int frameIndex = result.frames;
+            const Outcome o = readTrial(t);
+            tally(result, t, o);
+            if (statuses != nullptr) statuses->push_back(statusLine(frameIndex, t, o));
         }
     }
     return result;
@@ -598,6 +610,7 @@ struct Settings {
     std::set<std::string> only;
     std::string dumpDir;
     bool list = false;
+    bool status = false;
 };
 
 Settings parse(int argc, char** argv) {
@@ -609,9 +622,10 @@ Settings parse(int argc, char** argv) {
         else if (arg == "--frames" && hasValue) s.frames = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--dump" && hasValue) s.dumpDir = argv[++i];
         else if (arg == "--list") s.list = true;
+        else if (arg == "--status") s.status = true;
         else if (!arg.empty() && arg[0] != '-') s.frames = std::max(1, std::atoi(arg.c_str()));
         else {
-            std::fprintf(stderr, "usage: read_rate [frames-per-step] [--frames N] [--axis KEY]... [--list] [--dump DIR]\n");
+            std::fprintf(stderr, "usage: read_rate [frames-per-step] [--frames N] [--axis KEY]... [--list] [--dump DIR] [--status]\n");
             std::exit(2);
         }
     }
@@ -645,11 +659,13 @@ int main(int argc, char** argv) {
         if (!settings.only.empty() && settings.only.count(axis.key) == 0) continue;
         for (const Step& step : axis.steps) {
             const int frames = step.path == Path::Photo ? photoFrames : settings.frames;
-            const Result r = runStep(axis, step, frames, settings.dumpDir);
+            std::vector<std::string> statuses;
+            const Result r = runStep(axis, step, frames, settings.dumpDir, settings.status ? &statuses : nullptr);
             const std::string check =
                 r.checkCounted > 0 ? fixed(100.0 * r.checkShare / r.checkCounted, 1) : std::string("-");
             std::printf("%-12s %-28s %8.1f %6d %10.3f %8s\n", axis.name.c_str(), step.label.c_str(),
                         100.0 * r.read / r.frames, r.wrong, r.milliseconds / r.frames, check.c_str());
+            for (const std::string& line : statuses) std::printf("%s\n", line.c_str());
             std::fflush(stdout);
         }
     }

@@ -311,6 +311,20 @@ const GlareCase kGlares[] = {
 INSTANTIATE_TEST_SUITE_P(Discs, GlareOnBullsEye, testing::ValuesIn(kGlares),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A disc over an arc of the mode-message ring: what it washed out is solved from the
+// message's check words.
+const GlareCase kRingGlares[] = {
+    {"CompactOneLayerRight", 1, 5.0, 0.0, 0.10, 20.0},
+    {"CompactTwoLayersTop", 2, 0.5, -5.0, 0.10, 35.0},
+    {"CompactThreeLayersTop", 3, 1.0, -5.5, 0.08, 35.0},
+    {"CompactFourLayersCorner", 4, 4.5, 4.5, 0.05, 200.0},
+    {"FullRangeTwoLayersRight", 6, 7.0, -1.0, 0.10, 10.0},
+    {"FullRangeSevenLayersCorner", 11, -7.0, -7.0, 0.05, 250.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(RingArcs, GlareOnBullsEye, testing::ValuesIn(kRingGlares),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LightOnDark, NormalSymbolsSayTheyAreNot) {
     const kavtest::ZintSymbol symbol = kavtest::encodeForced("dark on light", 2);
     const Frame frame = kavtest::renderFrame(symbol, FrameOptions{});

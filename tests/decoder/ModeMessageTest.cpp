@@ -220,4 +220,94 @@ TEST(ModeMessage, FieldsOfAZeroMessage) {
     }
 }
 
+// --- A ring of which a glare washed out an arc ------------------------------------------
+
+// The ring's bits from `first` on, `count` of them, washed out: unknown and read light.
+BitCyclicArray washOut(BitCyclicArray& ring, int first, int count) {
+    BitCyclicArray unknown(ring.length());
+    for (int k = first; k < first + count; ++k) {
+        unknown.set(k, true);
+        ring.set(k, false);
+    }
+    return unknown;
+}
+
+// Six ring bits cover at most three message words (and any corner's marks): solved from
+// the check words in every form, orientation and position of the arc.
+TEST(ModeMessageWithUnknown, AWashedOutArcIsSolved) {
+    for (int size : kSizes) {
+        const ZintSymbol symbol = symbolOfSize(size);
+        for (const Orientation& orientation : allOrientations()) {
+            const BitCyclicArray clean = sampleRing(symbol, orientation);
+            for (int first = 0; first < clean.length(); first += 3) {
+                SCOPED_TRACE("size " + std::to_string(size) + ", " + describe(orientation) + ", arc from " +
+                             std::to_string(first));
+                BitCyclicArray ring = clean;
+                const BitCyclicArray unknown = washOut(ring, first, 6);
+                BarCode record = recordFor(symbol);
+                int erased = -1;
+                ASSERT_TRUE(AztecDecoder::processBullsEyeDataWithUnknown(&record, ring, unknown, erased));
+                EXPECT_EQ(record.rotation, orientation.rotation);
+                EXPECT_EQ(record.mirrored, orientation.mirrored);
+                EXPECT_EQ(record.getL(), symbol.layers);
+                EXPECT_EQ(record.dataCodewords, symbol.dataCodewords);
+                EXPECT_GE(erased, 0);
+                EXPECT_LE(erased, symbol.compact ? 3 : 4);
+            }
+        }
+    }
+}
+
+// Solving leaves two check words to confirm: an arc over more words than that allows is
+// refused, and so is a known word read wrong beside the arc.
+TEST(ModeMessageWithUnknown, WhatTheCheckWordsCannotVouchForIsRefused) {
+    for (int size : {2, 9}) {
+        const ZintSymbol clean = symbolOfSize(size);
+        SCOPED_TRACE("size " + std::to_string(size));
+        {
+            BitCyclicArray ring = sampleRing(clean, {});
+            const BitCyclicArray unknown = washOut(ring, 2, clean.compact ? 16 : 30);
+            BarCode record = recordFor(clean);
+            int erased = -1;
+            EXPECT_FALSE(AztecDecoder::processBullsEyeDataWithUnknown(&record, ring, unknown, erased));
+            EXPECT_EQ(erased, 0);
+            EXPECT_EQ(record.getL(), 0);
+        }
+        const int wordCount = clean.compact ? 7 : 10;
+        for (int word = 0; word < wordCount; ++word) {
+            ZintSymbol symbol = clean;
+            const auto module = modeMessageModule(symbol, 4 * word + 2);
+            flipModule(symbol, symbol.size / 2 + module.first, symbol.size / 2 + module.second);
+            BitCyclicArray ring = sampleRing(symbol, {});
+            // Bits 2 … 5 of the ring are message bits 0 … 3: word 0.
+            const BitCyclicArray unknown = washOut(ring, 2, 4);
+            BarCode record = recordFor(symbol);
+            int erased = -1;
+            const bool taken = AztecDecoder::processBullsEyeDataWithUnknown(&record, ring, unknown, erased);
+            SCOPED_TRACE("wrong word " + std::to_string(word));
+            if (word == 0) {
+                ASSERT_TRUE(taken);
+                EXPECT_EQ(record.dataCodewords, clean.dataCodewords);
+            } else {
+                EXPECT_FALSE(taken);
+            }
+        }
+    }
+}
+
+TEST(ModeMessageWithUnknown, BadArgumentsAreRefused) {
+    BitCyclicArray ring(40);
+    BitCyclicArray unknown(40);
+    unknown.set(3, true);
+    BitCyclicArray shortMask(39);
+    BarCode record;
+    int erased = -1;
+    EXPECT_FALSE(AztecDecoder::processBullsEyeDataWithUnknown(nullptr, ring, unknown, erased));
+    EXPECT_FALSE(AztecDecoder::processBullsEyeDataWithUnknown(&record, ring, unknown, erased));  // no form
+    record.subtype = AztecCore::Barcode::Compact;
+    EXPECT_FALSE(AztecDecoder::processBullsEyeDataWithUnknown(&record, ring, shortMask, erased));
+    record.subtype = AztecCore::Barcode::FullRange;
+    EXPECT_FALSE(AztecDecoder::processBullsEyeDataWithUnknown(&record, ring, unknown, erased));  // 40 bits
+}
+
 }  // namespace

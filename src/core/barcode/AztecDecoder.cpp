@@ -1,11 +1,13 @@
 #include "core/barcode/AztecDecoder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "reedsolomon/ArithmeticException.h"
 #include "reedsolomon/GenericGF.h"
@@ -172,6 +174,85 @@ ReadCount readDataCodewordCount(int field, int fieldBits, int codewords) {
     return {field + 1, false};
 }
 
+// The record's layers and data codeword count from a corrected mode message.
+void takeModeMessage(BarCode* barcode, BitCyclicArray& message, bool compact) {
+    int position = 0;
+    const int layers = AztecDecoder::extractInt(&message, position, compact ? 2 : 5) + 1;
+    const int countBits = compact ? 6 : 11;
+    const int countField = AztecDecoder::extractInt(&message, position, countBits);
+    barcode->setL(layers);
+    const ReadCount count = readDataCodewordCount(countField, countBits, barcode->C_w());
+    barcode->dataCodewords = count.dataCodewords;
+    barcode->readerInit = count.readerInit;
+    barcode->rune = false;
+    barcode->runeValue = 0;
+}
+
+// Whether the known corner marks fit an orientation: an unknown mark may be either.
+bool cornersAllow(const BitCyclicArray& ring, const BitCyclicArray& unknown, int sideLength,
+                  const Orientation& orientation) {
+    for (int c = 0; c < 4; ++c) {
+        int dark = 0;
+        int open = 0;
+        for (int k = c * sideLength - 1; k <= c * sideLength + 1; ++k) {
+            if (unknown.get(k)) ++open;
+            else if (ring.get(k)) ++dark;
+        }
+        const int wanted = orientation.darkAtCorners[static_cast<std::size_t>(c)];
+        if (wanted < dark || wanted > dark + open) return false;
+    }
+    return true;
+}
+
+// Solves the erased words of a mode message over GF(16): the syndromes at α^1 … α^checks
+// of the known words must be cancelled by the erased ones. Word w is the coefficient of
+// degree n - 1 - w. True when the system has its one solution and the check words left
+// over agree with it; the words then hold it.
+bool solveErasedWords(std::vector<int>& words, const std::vector<int>& erased, int checks) {
+    GenericGF& field = GenericGF::AztecParam;
+    const int n = static_cast<int>(words.size());
+    const int e = static_cast<int>(erased.size());
+    // Row j - 1: Σ_i x_i α^(j·d_i) = Σ_known c_w α^(j·d_w), d the degree.
+    std::vector<std::vector<int>> rows(static_cast<std::size_t>(checks), std::vector<int>(static_cast<std::size_t>(e + 1)));
+    for (int j = 1; j <= checks; ++j) {
+        std::vector<int>& row = rows[static_cast<std::size_t>(j - 1)];
+        int syndrome = 0;
+        for (int w = 0; w < n; ++w) {
+            const int power = field.exp((j * (n - 1 - w)) % 15);
+            if (std::find(erased.begin(), erased.end(), w) != erased.end()) continue;
+            syndrome ^= field.multiply(words[static_cast<std::size_t>(w)], power);
+        }
+        for (int i = 0; i < e; ++i)
+            row[static_cast<std::size_t>(i)] = field.exp((j * (n - 1 - erased[static_cast<std::size_t>(i)])) % 15);
+        row[static_cast<std::size_t>(e)] = syndrome;
+    }
+    for (int col = 0; col < e; ++col) {
+        int pivot = col;
+        while (pivot < checks && rows[static_cast<std::size_t>(pivot)][static_cast<std::size_t>(col)] == 0) ++pivot;
+        if (pivot == checks) return false;
+        std::swap(rows[static_cast<std::size_t>(col)], rows[static_cast<std::size_t>(pivot)]);
+        std::vector<int>& top = rows[static_cast<std::size_t>(col)];
+        const int scale = field.inverse(top[static_cast<std::size_t>(col)]);
+        for (int& v : top) v = field.multiply(v, scale);
+        for (int r = 0; r < checks; ++r) {
+            if (r == col) continue;
+            std::vector<int>& row = rows[static_cast<std::size_t>(r)];
+            const int factor = row[static_cast<std::size_t>(col)];
+            if (factor == 0) continue;
+            for (int c = 0; c <= e; ++c)
+                row[static_cast<std::size_t>(c)] ^= field.multiply(factor, top[static_cast<std::size_t>(c)]);
+        }
+    }
+    for (int r = e; r < checks; ++r)
+        if (rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(e)] != 0) return false;
+    for (int i = 0; i < e; ++i)
+        words[static_cast<std::size_t>(erased[static_cast<std::size_t>(i)])] = rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(e)];
+    return true;
+}
+
+// Two check words beyond the solved ones vouch for the solution.
+constexpr int kConfirmingCheckWords = 2;
+
 }  // namespace
 
 bool AztecDecoder::processBullsEyeData(BarCode* barcode, BitCyclicArray* ring, bool skipOrientation) {
@@ -212,17 +293,47 @@ bool AztecDecoder::processBullsEyeData(BarCode* barcode, BitCyclicArray* ring, b
     // Three words repaired of a compact message's five check words is beyond what they
     // vouch for: such a repair can land on a message other than the one written.
     if (!withinCheckWords(corrections, compact)) return false;
-    int position = 0;
-    const int layers = extractInt(&message, position, compact ? 2 : 5) + 1;
-    const int countBits = compact ? 6 : 11;
-    const int countField = extractInt(&message, position, countBits);
-    barcode->setL(layers);
-    const ReadCount count = readDataCodewordCount(countField, countBits, barcode->C_w());
-    barcode->dataCodewords = count.dataCodewords;
-    barcode->readerInit = count.readerInit;
-    barcode->rune = false;
-    barcode->runeValue = 0;
+    takeModeMessage(barcode, message, compact);
     return true;
+}
+
+bool AztecDecoder::processBullsEyeDataWithUnknown(BarCode* barcode, const BitCyclicArray& ring,
+                                                  const BitCyclicArray& unknown, int& erasedWords) {
+    erasedWords = 0;
+    if (barcode == nullptr || (barcode->subtype != Compact && barcode->subtype != FullRange)) return false;
+    const bool compact = barcode->subtype == Compact;
+    const int q = compact ? 10 : 14;
+    if (ring.length() != 4 * q || unknown.length() != ring.length()) return false;
+    const int wordCount = compact ? 7 : 10;
+    const int checks = compact ? 5 : 6;
+    for (const Orientation& orientation : kOrientations) {
+        if (!cornersAllow(ring, unknown, q, orientation)) continue;
+        const int r = static_cast<int>(orientation.rotation);
+        const int s = 2 + q * (orientation.mirrored ? (4 - r) % 4 : r);
+        BitCyclicArray message(compact ? 28 : 40);
+        BitCyclicArray open(compact ? 28 : 40);
+        if (compact) {
+            extractCompactMessage(ring, s, orientation.mirrored, message);
+            extractCompactMessage(unknown, s, orientation.mirrored, open);
+        } else {
+            extractFullRangeMessage(ring, s, orientation.mirrored, message);
+            extractFullRangeMessage(unknown, s, orientation.mirrored, open);
+        }
+        std::vector<int> words = bits2Ints(&message, 0, wordCount, 4);
+        const std::vector<int> openBits = bits2Ints(&open, 0, wordCount, 4);
+        std::vector<int> erased;
+        for (int w = 0; w < wordCount; ++w)
+            if (openBits[static_cast<std::size_t>(w)] != 0) erased.push_back(w);
+        if (erased.empty() || static_cast<int>(erased.size()) > checks - kConfirmingCheckWords) continue;
+        if (!solveErasedWords(words, erased, checks)) continue;
+        ints2Bits(words, wordCount, 4, &message);
+        barcode->rotation = orientation.rotation;
+        barcode->mirrored = orientation.mirrored;
+        takeModeMessage(barcode, message, compact);
+        erasedWords = static_cast<int>(erased.size());
+        return true;
+    }
+    return false;
 }
 
 namespace {

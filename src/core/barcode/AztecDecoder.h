@@ -33,6 +33,13 @@ public:
     // The same, also telling how many words the correction repaired (0 when refused).
     static bool processBullsEyeData(BarCode* barcode, Common::BitCyclicArray* ring, bool skipOrientation,
                                     int& corrections);
+    // The same for a ring of which some bits are unknown (`unknown` true: a glare washed
+    // the module out). Every orientation the known corner marks allow is tried; a word of
+    // the message with an unknown bit is solved from the check words, and the message is
+    // taken only when the known words need no repair and at least two check words are
+    // left to confirm the solution. erasedWords tells how many words were solved.
+    static bool processBullsEyeDataWithUnknown(BarCode* barcode, const Common::BitCyclicArray& ring,
+                                               const Common::BitCyclicArray& unknown, int& erasedWords);
     // Reads a compact ring as a rune: a core of 11 × 11 modules whose ring holds
     // a value of 0 … 255 and nothing follows. Taken only when the ring needs no
     // correction; fills the record's orientation and rune fields, with no layers.

@@ -95,6 +95,41 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples)
             return true;
         }
     }
+    return readAroundGlare(barcode, samples, lo, hi);
+}
+
+// What a glare washed out is unknown, not light: the saturated samples, and failing
+// that their neighbours on the ring too (the glare's rim lifts dark modules past the
+// middle), are left to the mode message's check words to fill in.
+bool ModeRing::readAroundGlare(BarCode& barcode, const std::vector<std::uint32_t>& samples, std::uint32_t lo,
+                               std::uint32_t hi) {
+    // Beyond the frame there is no glare: such samples stay light as they read.
+    const int n = static_cast<int>(samples.size());
+    Common::BitCyclicArray unknown(n);
+    bool glare = false;
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t s = samples[static_cast<std::size_t>(i)];
+        unknown.set(i, s >= saturated && s <= 255);
+        glare = glare || unknown.get(i);
+    }
+    if (!glare) return false;
+    Common::BitCyclicArray ring(n);
+    for (int widening = 0; widening <= 1; ++widening) {
+        if (widening > 0) {
+            Common::BitCyclicArray wider(n);
+            for (int i = 0; i < n; ++i) wider.set(i, unknown.get(i - 1) || unknown.get(i) || unknown.get(i + 1));
+            unknown = wider;
+        }
+        for (std::size_t t = 0; t < glareThresholds; ++t) {
+            thresholdBits(samples, lo, hi, thresholds[t], ring);
+            int erased = 0;
+            if (AztecDecoder::processBullsEyeDataWithUnknown(&barcode, ring, unknown, erased) &&
+                dataFitsLayers(barcode)) {
+                barcode.modeCorrections = erased;
+                return true;
+            }
+        }
+    }
     return false;
 }
 

@@ -34,6 +34,11 @@ public:
     // codewords, the words repaired); false when none is accepted. Last come the inner
     // thresholds between the extremes of the unsaturated samples, when some are saturated.
     static bool read(BarCode& barcode, const std::vector<std::uint32_t>& samples);
+    // Under a glare the inner thresholds between the unsaturated extremes, with the
+    // saturated samples (and then their neighbours) as unknown bits.
+    static constexpr std::size_t glareThresholds = 5;
+    static bool readAroundGlare(BarCode& barcode, const std::vector<std::uint32_t>& samples, std::uint32_t lo,
+                                std::uint32_t hi);
     static bool unsaturatedExtremes(const std::vector<std::uint32_t>& samples, std::uint32_t& lo, std::uint32_t& hi);
 };
 
