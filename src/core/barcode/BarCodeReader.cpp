@@ -6,6 +6,7 @@
 #include <exception>
 #include <limits>
 
+#include "core/barcode/BullsEyeFit.h"
 #include "core/barcode/BullsEyeRings.h"
 #include "core/barcode/CameraSearch.h"
 #include "core/barcode/ModeRing.h"
@@ -386,7 +387,19 @@ bool BarCodeReader::readLocatedBullsEye(BarCode& barcode, const RegionFill::Area
     calcBullsEyeBB(&barcode);
     for (double scale : {1.0, 1.1, 0.9})
         if (readModeRing(barcode, scale, false)) return true;
-    return readModeRingNearest(barcode);
+    return readModeRingNearest(barcode) || readModeRingOnFittedRings(barcode);
+}
+
+// Small modules and steep tilts leave the corners a pixel or more off, too far for the
+// mode ring beyond them: the corners are fitted to the rings' grey values and the ring
+// read once more, from the pixels nearest to the samples.
+bool BarCodeReader::readModeRingOnFittedRings(BarCode& barcode) {
+    const SamplingState failed = snapshot(barcode);
+    if (!BullsEyeFit::fit(frame, inverted, barcode.subtype == FullRange, barcode.corners)) return false;
+    calcBullsEyeBB(&barcode);
+    if (readModeRing(barcode, 1.0, true)) return true;
+    restore(failed, barcode);
+    return false;
 }
 
 // With modules of about three pixels, truncated samples land on the mixed pixels at
