@@ -84,12 +84,14 @@ void BarCodeReader::setGray(FrameHandle image) {
     frameOwner = image ? std::move(image) : std::make_shared<const GrayBuf>();
     frame = GrayView::of(*frameOwner);
     invertedFrame.forget();
+    fittedRings.clear();
 }
 
 void BarCodeReader::setFrame(const GrayView& view) {
     frameOwner.reset();
     frame = view;
     invertedFrame.forget();
+    fittedRings.clear();
 }
 
 const GrayView& BarCodeReader::frameFor(const BarCode& barcode) {
@@ -394,6 +396,7 @@ bool BarCodeReader::readLocatedBullsEye(BarCode& barcode, const RegionFill::Area
 // mode ring beyond them: the corners are fitted to the rings' grey values and the ring
 // read once more, from the pixels nearest to the samples.
 bool BarCodeReader::readModeRingOnFittedRings(BarCode& barcode) {
+    if (!firstFitOf(barcode)) return false;
     const SamplingState failed = snapshot(barcode);
     if (!BullsEyeFit::fit(frame, inverted, barcode.subtype == FullRange, barcode.corners)) return false;
     calcBullsEyeBB(&barcode);
@@ -428,6 +431,21 @@ bool BarCodeReader::retryAsCompact(BarCode& barcode, const EdgeScan& scan) {
     fill.keepRingMarks(std::move(fullRangeMarks));
     restore(fullRangeOutcome, barcode);
     return false;
+}
+
+// Within a module of a bull's-eye fitted before, in the same form and polarity, the fit
+// would repeat itself; beyond a few bull's-eyes a frame is clutter.
+bool BarCodeReader::firstFitOf(const BarCode& barcode) {
+    const bool fullRange = barcode.subtype == FullRange;
+    if (fittedRings.size() >= maxFittedRings) return false;
+    double sides = 0.0;
+    for (std::size_t k = 0; k < 4; ++k) sides += barcode.corners[k].dist(barcode.corners[(k + 1) % 4]);
+    const double module = sides / 4.0 / (fullRange ? 10.0 : 6.0);
+    const double near = std::isfinite(module) ? std::max(2.0, module) : 2.0;
+    for (const FittedRings& f : fittedRings)
+        if (f.fullRange == fullRange && f.inverted == inverted && f.centre.dist(barcode.center) <= near) return false;
+    fittedRings.push_back({barcode.center, fullRange, inverted});
+    return true;
 }
 
 BarCodeReader::SamplingState BarCodeReader::snapshot(const BarCode& barcode) const {

@@ -285,6 +285,16 @@ private:
 
     // Buffers reused from one reading to the next.
     std::vector<std::uint32_t> ringSamples;
+    // The bull's-eyes whose corners this frame has fitted: every start point and
+    // candidate on one bull's-eye would fit it again, and clutter must stay cheap.
+    struct FittedRings {
+        Math::PointF centre;
+        bool fullRange;
+        bool inverted;
+    };
+    std::vector<FittedRings> fittedRings;
+    static constexpr std::size_t maxFittedRings = 2;
+    bool firstFitOf(const BarCode& barcode);
     GreyGrid greyGrid;
     std::vector<std::uint32_t> stripLow;
     std::vector<std::uint32_t> stripHigh;

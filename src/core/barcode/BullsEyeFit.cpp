@@ -23,11 +23,16 @@ constexpr double minimumContrast = 12.0;
 // Steps of the search in modules, coarse to fine, and its sweeps per step.
 constexpr double steps[] = {0.5, 0.25, 0.125, 0.0625};
 constexpr int sweepsPerStep = 4;
+// At most this many trial positions per fit, whatever the corners do.
+constexpr int trialBudget = 160;
 
-// Each module is sampled at its centre and this far from it along both axes, so that
-// the contrast falls as soon as a module's edge moves towards its centre: with large
-// sharp modules the centres alone would leave the corners free to wander.
+// The finer steps sample each module also this far from its centre along both axes,
+// so that the contrast falls as soon as a module's edge moves towards its centre: with
+// large sharp modules the centres alone would leave the corners free to wander. The
+// coarse steps take the centres alone, which is cheaper.
 constexpr double spread = 0.3;
+constexpr std::array<std::array<double, 2>, 5> offsets = {
+    {{0.0, 0.0}, {-spread, 0.0}, {spread, 0.0}, {0.0, -spread}, {0.0, spread}}};
 
 // Whether the ring module at (u, v) from the centre is dark: the centre and every
 // second ring.
@@ -70,7 +75,7 @@ double BullsEyeFit::interpolated(const Image::GrayView& frame, bool inverted, do
 }
 
 double BullsEyeFit::ringContrast(const Image::GrayView& frame, bool inverted, bool fullRange,
-                                 const Corners& corners) {
+                                 const Corners& corners, bool spreadSamples) {
     const SquareMapping mapping(corners);
     const int k = cornerModules(fullRange);
     const int reach = ringModules(fullRange);
@@ -80,8 +85,8 @@ double BullsEyeFit::ringContrast(const Image::GrayView& frame, bool inverted, bo
     for (int v = -reach; v <= reach; ++v) {
         for (int u = -reach; u <= reach; ++u) {
             const bool isDark = darkRing(u, v);
-            for (const auto& d : {std::array<double, 2>{0.0, 0.0}, {-spread, 0.0}, {spread, 0.0}, {0.0, -spread},
-                                  {0.0, spread}}) {
+            for (std::size_t i = 0; i < (spreadSamples ? offsets.size() : 1); ++i) {
+                const std::array<double, 2>& d = offsets[i];
                 const PointF p = mapping.map((u + d[0] + k) / side, (v + d[1] + k) / side);
                 const double grey = interpolated(frame, inverted, p.x, p.y);
                 if (isDark) {
@@ -97,13 +102,38 @@ double BullsEyeFit::ringContrast(const Image::GrayView& frame, bool inverted, bo
     return light / lightCount - dark / darkCount;
 }
 
+double BullsEyeFit::modeRingSpread(const Image::GrayView& frame, bool inverted, bool fullRange,
+                                   const Corners& corners) {
+    const SquareMapping mapping(corners);
+    const int k = cornerModules(fullRange);
+    const int h = ringModules(fullRange) + 1;
+    const double side = 2.0 * k;
+    double lo = 255.0, hi = 0.0;
+    auto sample = [&](int u, int v) {
+        const PointF p = mapping.map((u + k) / side, (v + k) / side);
+        const double grey = interpolated(frame, inverted, p.x, p.y);
+        lo = std::min(lo, grey);
+        hi = std::max(hi, grey);
+    };
+    for (int i = -h; i < h; ++i) {
+        sample(i, -h);
+        sample(h, i);
+        sample(-i, h);
+        sample(-h, -i);
+    }
+    return hi - lo;
+}
+
 bool BullsEyeFit::fit(const Image::GrayView& frame, bool inverted, bool fullRange, Corners& corners) {
     for (const PointF& p : corners)
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
     Corners best = corners;
-    double bestScore = ringContrast(frame, inverted, fullRange, best);
-    // Corners far off still show part of the pattern; none at all means no bull's-eye.
-    if (bestScore < minimumContrast / 4.0) return false;
+    double bestScore = ringContrast(frame, inverted, fullRange, best, false);
+    // Corners a module off still show half the pattern; less means no bull's-eye.
+    if (bestScore < minimumContrast / 2.0) return false;
+    // Rings with a plain ring around them (a target, a frame of squares) hold no
+    // message: nothing to fit them for.
+    if (modeRingSpread(frame, inverted, fullRange, best) < bestScore / 2.0) return false;
 
     // Moves: each corner's x and y, the whole square's x and y.
     auto moved = [](const Corners& from, int move, double delta) {
@@ -120,14 +150,20 @@ bool BullsEyeFit::fit(const Image::GrayView& frame, bool inverted, bool fullRang
     for (std::size_t i = 0; i < 4; ++i) sides += best[i].dist(best[(i + 1) % 4]);
     const double moduleSize = sides / 4.0 / (2.0 * cornerModules(fullRange));
     if (!(moduleSize > 0.0 && moduleSize < 1e6)) return false;
+    bool spreadSamples = false;
+    int trials = 0;
     for (double stepModules : steps) {
         const double step = stepModules * moduleSize;
+        const bool finest = stepModules < 0.2;
+        if (finest && !spreadSamples) bestScore = ringContrast(frame, inverted, fullRange, best, true);
+        spreadSamples = finest;
         for (int sweep = 0; sweep < sweepsPerStep; ++sweep) {
             bool improved = false;
             for (int move = 0; move < 10; ++move) {
                 for (double delta : {step, -step}) {
+                    if (++trials > trialBudget) break;
                     const Corners trial = moved(best, move, delta);
-                    const double score = ringContrast(frame, inverted, fullRange, trial);
+                    const double score = ringContrast(frame, inverted, fullRange, trial, finest);
                     if (score > bestScore) {
                         bestScore = score;
                         best = trial;

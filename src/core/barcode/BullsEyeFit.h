@@ -26,8 +26,13 @@ public:
     // reads every pixel v as 255 - v; beyond the frame reads as the lightest value.
     static bool fit(const Image::GrayView& frame, bool inverted, bool fullRange, Corners& corners);
 
-    // How well the rings fit: the light ring modules' mean grey less the dark ones'.
-    static double ringContrast(const Image::GrayView& frame, bool inverted, bool fullRange, const Corners& corners);
+    // How well the rings fit: the light ring modules' mean grey less the dark ones', from
+    // the module centres alone or also from points spread round them.
+    static double ringContrast(const Image::GrayView& frame, bool inverted, bool fullRange, const Corners& corners,
+                               bool spreadSamples);
+
+    // The grey range of the mode ring's module centres beyond the rings.
+    static double modeRingSpread(const Image::GrayView& frame, bool inverted, bool fullRange, const Corners& corners);
 
 private:
     // The projective mapping of the unit square onto the corners, in closed form.
