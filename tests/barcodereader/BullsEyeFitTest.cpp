@@ -123,6 +123,26 @@ TEST(FittedCorners, LeaveCornersAloneWithoutRings) {
     }
 }
 
+// A target of squares has rings but no message around them: it is not fitted, where
+// the same rings with a mode message around them are.
+TEST(FittedCorners, SkipRingsWithAPlainRingAround) {
+    kavtest::FrameOptions o;
+    o.moduleSize = 3.0;
+    o.rotation = 20.0;
+    o.blur = 0.5;
+    o.noise = 3.0;
+    const kavtest::ZintSymbol target = kavtest::concentricSquares(7);
+    const kavtest::Frame plain = kavtest::renderFrame(target, o);
+    BullsEyeFit::Corners corners = trueCorners(target, plain);
+    EXPECT_FALSE(BullsEyeFit::fit(viewOf(plain), false, true, corners));
+
+    const kavtest::ZintSymbol symbol = symbolOfSize(6);
+    ASSERT_TRUE(symbol.ok()) << symbol.errorText;
+    const kavtest::Frame real = kavtest::renderFrame(symbol, o);
+    corners = trueCorners(symbol, real);
+    EXPECT_TRUE(BullsEyeFit::fit(viewOf(real), false, true, corners));
+}
+
 // Degenerate corners (non-finite, off the frame) are refused without a read past the frame.
 TEST(FittedCorners, RefuseDegenerateCorners) {
     const kavtest::Frame flat = kavtest::uniformFrame(50, 50, 40);
@@ -134,14 +154,16 @@ TEST(FittedCorners, RefuseDegenerateCorners) {
     EXPECT_FALSE(BullsEyeFit::fit(viewOf(flat), false, true, far));
 }
 
-// Camera frames whose ring-fill corners were too far off for the mode ring: compact
-// symbols of two-pixel modules.
+// Camera frames whose ring-fill corners were too far off for the mode ring (compact
+// symbols of two-pixel modules), or for the outer layers of a compact symbol of four
+// layers, whose data is then sampled once more through the fitted corners.
 TEST(FittedCorners, LetTheCameraPathReadSmallModules) {
     struct Case {
         int zintSize;
         double moduleSize, rotation, tiltX, tiltY;
     };
-    for (const Case& c : {Case{1, 2.0, 293.7, 0.0, 0.0}, Case{3, 2.0, 21.7, 0.0, 0.0}}) {
+    for (const Case& c : {Case{1, 2.0, 293.7, 0.0, 0.0}, Case{3, 2.0, 21.7, 0.0, 0.0}, Case{4, 2.0, 1.8, 0.0, 0.0},
+                          Case{4, 2.0, 310.0, 0.0, 0.0}, Case{4, 4.0, 310.0, 38.4, -11.3}}) {
         const kavtest::ZintSymbol symbol = symbolOfSize(c.zintSize);
         ASSERT_TRUE(symbol.ok()) << symbol.errorText;
         kavtest::FrameOptions o;

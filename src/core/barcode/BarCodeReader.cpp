@@ -893,7 +893,8 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::resampleFromBullsEye(
         setTransform(PointF(-5, -5), PointF(5, -5), PointF(5, 5), PointF(-5, 5), c[0], c[1], c[2], c[3]);
         mappings.push_back(shiftedByHalfPixel(sampling.mapping));
     }
-    for (const Math::Transformation& m : mappings) {
+    auto better = [&](const Math::Transformation& m,
+                      bool extraTrial) -> std::unique_ptr<std::vector<std::uint8_t>> {
         sampling.mapping = m;
         const PointF origin(m.c2, m.c5);
         if (fromMapping) {
@@ -903,11 +904,26 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::resampleFromBullsEye(
             grid.track(barcode, sampling, frame);
         }
         std::unique_ptr<std::vector<std::uint8_t>> second = decodeTrial(barcode);
-        if (second && (!result || AztecDecoder::bugCounter < first.corrections)) {
+        if (second && (!result || AztecDecoder::bugCounter < first.corrections) &&
+            (!extraTrial || trustedAsFallback(barcode))) {
             std::swap(moduleImage, trialModules);
             return second;
         }
         barcode = first.record;
+        return nullptr;
+    };
+    for (const Math::Transformation& m : mappings)
+        if (auto second = better(m, false)) return second;
+    // Then the corners fitted to the rings' grey values, through their own perspective:
+    // one reading more, taken with check words to spare.
+    std::array<PointF, 4> fitted = barcode.corners;
+    if (BullsEyeFit::fit(frame, inverted, barcode.subtype == FullRange, fitted)) {
+        const double k = barcode.subtype == Compact ? 3.0 : 5.0;
+        setTransform(PointF(-k, -k), PointF(k, -k), PointF(k, k), PointF(-k, k), fitted[0], fitted[1], fitted[2],
+                     fitted[3]);
+        const Math::Transformation fittedMapping = shiftedByHalfPixel(sampling.mapping);
+        if (allFinite(fittedMapping))
+            if (auto second = better(fittedMapping, true)) return second;
     }
     restore(first, barcode);
     return result;
