@@ -1,13 +1,15 @@
 // Where the reader's limits lie: the read rate and mean time per frame along
 // each distortion axis, one axis at a time, over a fixed seeded corpus.
 //
-//   read_rate [frames-per-step] [--frames N] [--axis KEY]... [--list] [--dump DIR] [--status]
+//   read_rate [frames-per-step] [--frames N] [--axis KEY]... [--list] [--dump DIR] [--status] [--misses]
 //     frames-per-step, --frames N: frames of each camera step (default 30);
 //         photo steps take a third of them (at least 1), the photo path being slow
 //     --axis KEY: run only this axis (repeatable); --list names the keys
 //     --dump DIR: write the first frame of every step to DIR (PGM, or PPM for photos)
 //     --status: after each step, one line per frame: its index, the symbol's size in
 //         modules, the stage, the status text and whether the payload was right
+//     --misses: after each step, one line per frame not read: its index, the
+//         symbol's form and layers, the stage and the status text
 //
 // Columns: the share of frames read with the right payload, wrong payloads
 // (must stay 0), the mean time of one read, and for the camera steps the mean
@@ -536,11 +538,21 @@ struct Result {
     double milliseconds = 0.0;
     double checkShare = 0.0;  // summed over the frames read with a known figure
     int checkCounted = 0;
+    std::vector<std::string> misses;
 };
 
+std::string missLine(int frameIndex, const Trial& t, const Outcome& o) {
+    std::string status = o.status;
+    std::replace(status.begin(), status.end(), '\n', ' ');
+    return "  frame " + std::to_string(frameIndex) + " " + (t.sample->symbol.compact ? "compact " : "full ") +
+           std::to_string(t.sample->symbol.layers) + " layers: stage " + std::to_string(o.stage) + " " + status;
+}
+
 void tally(Result& result, const Trial& t, const Outcome& o) {
+    const int frameIndex = result.frames;
     result.milliseconds += o.milliseconds;
     ++result.frames;
+    if (o.stage != 2 || o.payload != t.sample->payload) result.misses.push_back(missLine(frameIndex, t, o));
     if (o.stage != 2) return;
     if (o.payload != t.sample->payload) {
         ++result.wrong;
@@ -611,6 +623,7 @@ struct Settings {
     std::string dumpDir;
     bool list = false;
     bool status = false;
+    bool misses = false;
 };
 
 Settings parse(int argc, char** argv) {
@@ -623,9 +636,10 @@ Settings parse(int argc, char** argv) {
         else if (arg == "--dump" && hasValue) s.dumpDir = argv[++i];
         else if (arg == "--list") s.list = true;
         else if (arg == "--status") s.status = true;
+        else if (arg == "--misses") s.misses = true;
         else if (!arg.empty() && arg[0] != '-') s.frames = std::max(1, std::atoi(arg.c_str()));
         else {
-            std::fprintf(stderr, "usage: read_rate [frames-per-step] [--frames N] [--axis KEY]... [--list] [--dump DIR] [--status]\n");
+            std::fprintf(stderr, "usage: read_rate [frames-per-step] [--frames N] [--axis KEY]... [--list] [--dump DIR] [--status] [--misses]\n");
             std::exit(2);
         }
     }
@@ -666,6 +680,8 @@ int main(int argc, char** argv) {
             std::printf("%-12s %-28s %8.1f %6d %10.3f %8s\n", axis.name.c_str(), step.label.c_str(),
                         100.0 * r.read / r.frames, r.wrong, r.milliseconds / r.frames, check.c_str());
             for (const std::string& line : statuses) std::printf("%s\n", line.c_str());
+            if (settings.misses)
+                for (const std::string& line : r.misses) std::printf("%s\n", line.c_str());
             std::fflush(stdout);
         }
     }

@@ -162,7 +162,7 @@ TEST_P(DirectPhoto, ReadsTheSymbolInvertedToo) {
 INSTANTIATE_TEST_SUITE_P(Placements, DirectPhoto, ::testing::ValuesIn(kDirect),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Compact symbols of 1.3 pixels per module: no data is read where the finder points,
+// Compact symbols of 1.25–1.3 pixels per module: no data is read where the finder points,
 // but the cut-out around the attempt there, rescaled, is read.
 struct Rescaled {
     Placement placement;
@@ -174,7 +174,7 @@ std::ostream& operator<<(std::ostream& out, const Rescaled& r) { return out << r
 const Rescaled kRescaled[] = {
     {{"compact4_small", 4, 1.3, 560, 190, 800, 600, 9}, "4.000000"},
     {{"compact4_small_seed13", 4, 1.3, 560, 190, 800, 600, 13}, "3.900000"},
-    {{"compact2_small", 2, 1.3, 560, 190, 800, 600, 21}, "4.000000"},
+    {{"compact2_small", 2, 1.25, 560, 190, 800, 600, 21}, "4.000000"},
 };
 const Placement& kDataRescaled = kRescaled[0].placement;
 

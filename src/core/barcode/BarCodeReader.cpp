@@ -6,6 +6,7 @@
 #include <exception>
 #include <limits>
 
+#include "core/barcode/BullsEyeFit.h"
 #include "core/barcode/BullsEyeRings.h"
 #include "core/barcode/CameraSearch.h"
 #include "core/barcode/ModeRing.h"
@@ -83,12 +84,14 @@ void BarCodeReader::setGray(FrameHandle image) {
     frameOwner = image ? std::move(image) : std::make_shared<const GrayBuf>();
     frame = GrayView::of(*frameOwner);
     invertedFrame.forget();
+    fittedRings.clear();
 }
 
 void BarCodeReader::setFrame(const GrayView& view) {
     frameOwner.reset();
     frame = view;
     invertedFrame.forget();
+    fittedRings.clear();
 }
 
 const GrayView& BarCodeReader::frameFor(const BarCode& barcode) {
@@ -386,7 +389,20 @@ bool BarCodeReader::readLocatedBullsEye(BarCode& barcode, const RegionFill::Area
     calcBullsEyeBB(&barcode);
     for (double scale : {1.0, 1.1, 0.9})
         if (readModeRing(barcode, scale, false)) return true;
-    return readModeRingNearest(barcode);
+    return readModeRingNearest(barcode) || readModeRingOnFittedRings(barcode);
+}
+
+// Small modules and steep tilts leave the corners a pixel or more off, too far for the
+// mode ring beyond them: the corners are fitted to the rings' grey values and the ring
+// read once more, from the pixels nearest to the samples.
+bool BarCodeReader::readModeRingOnFittedRings(BarCode& barcode) {
+    if (!firstFitOf(barcode)) return false;
+    const SamplingState failed = snapshot(barcode);
+    if (!BullsEyeFit::fit(frame, inverted, barcode.subtype == FullRange, barcode.corners)) return false;
+    calcBullsEyeBB(&barcode);
+    if (readModeRing(barcode, 1.0, true)) return true;
+    restore(failed, barcode);
+    return false;
 }
 
 // With modules of about three pixels, truncated samples land on the mixed pixels at
@@ -415,6 +431,21 @@ bool BarCodeReader::retryAsCompact(BarCode& barcode, const EdgeScan& scan) {
     fill.keepRingMarks(std::move(fullRangeMarks));
     restore(fullRangeOutcome, barcode);
     return false;
+}
+
+// Within a module of a bull's-eye fitted before, in the same form and polarity, the fit
+// would repeat itself; beyond a few bull's-eyes a frame is clutter.
+bool BarCodeReader::firstFitOf(const BarCode& barcode) {
+    const bool fullRange = barcode.subtype == FullRange;
+    if (fittedRings.size() >= maxFittedRings) return false;
+    double sides = 0.0;
+    for (std::size_t k = 0; k < 4; ++k) sides += barcode.corners[k].dist(barcode.corners[(k + 1) % 4]);
+    const double module = sides / 4.0 / (fullRange ? 10.0 : 6.0);
+    const double near = std::isfinite(module) ? std::max(2.0, module) : 2.0;
+    for (const FittedRings& f : fittedRings)
+        if (f.fullRange == fullRange && f.inverted == inverted && f.centre.dist(barcode.center) <= near) return false;
+    fittedRings.push_back({barcode.center, fullRange, inverted});
+    return true;
 }
 
 BarCodeReader::SamplingState BarCodeReader::snapshot(const BarCode& barcode) const {
@@ -862,7 +893,8 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::resampleFromBullsEye(
         setTransform(PointF(-5, -5), PointF(5, -5), PointF(5, 5), PointF(-5, 5), c[0], c[1], c[2], c[3]);
         mappings.push_back(shiftedByHalfPixel(sampling.mapping));
     }
-    for (const Math::Transformation& m : mappings) {
+    auto better = [&](const Math::Transformation& m,
+                      bool extraTrial) -> std::unique_ptr<std::vector<std::uint8_t>> {
         sampling.mapping = m;
         const PointF origin(m.c2, m.c5);
         if (fromMapping) {
@@ -872,11 +904,26 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::resampleFromBullsEye(
             grid.track(barcode, sampling, frame);
         }
         std::unique_ptr<std::vector<std::uint8_t>> second = decodeTrial(barcode);
-        if (second && (!result || AztecDecoder::bugCounter < first.corrections)) {
+        if (second && (!result || AztecDecoder::bugCounter < first.corrections) &&
+            (!extraTrial || trustedAsFallback(barcode))) {
             std::swap(moduleImage, trialModules);
             return second;
         }
         barcode = first.record;
+        return nullptr;
+    };
+    for (const Math::Transformation& m : mappings)
+        if (auto second = better(m, false)) return second;
+    // Then the corners fitted to the rings' grey values, through their own perspective:
+    // one reading more, taken with check words to spare.
+    std::array<PointF, 4> fitted = barcode.corners;
+    if (BullsEyeFit::fit(frame, inverted, barcode.subtype == FullRange, fitted)) {
+        const double k = barcode.subtype == Compact ? 3.0 : 5.0;
+        setTransform(PointF(-k, -k), PointF(k, -k), PointF(k, k), PointF(-k, k), fitted[0], fitted[1], fitted[2],
+                     fitted[3]);
+        const Math::Transformation fittedMapping = shiftedByHalfPixel(sampling.mapping);
+        if (allFinite(fittedMapping))
+            if (auto second = better(fittedMapping, true)) return second;
     }
     restore(first, barcode);
     return result;

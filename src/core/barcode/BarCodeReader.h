@@ -246,6 +246,7 @@ private:
     bool readLocatedBullsEye(BarCode& barcode, const RegionFill::Area& ring);
     bool readModeRing(BarCode& barcode, double scale, bool nearestPixel);
     bool readModeRingNearest(BarCode& barcode);
+    bool readModeRingOnFittedRings(BarCode& barcode);
     bool retryAsCompact(BarCode& barcode, const EdgeScan& scan);
 
     SamplingState snapshot(const BarCode& barcode) const;
@@ -284,6 +285,16 @@ private:
 
     // Buffers reused from one reading to the next.
     std::vector<std::uint32_t> ringSamples;
+    // The bull's-eyes whose corners this frame has fitted: every start point and
+    // candidate on one bull's-eye would fit it again, and clutter must stay cheap.
+    struct FittedRings {
+        Math::PointF centre;
+        bool fullRange;
+        bool inverted;
+    };
+    std::vector<FittedRings> fittedRings;
+    static constexpr std::size_t maxFittedRings = 2;
+    bool firstFitOf(const BarCode& barcode);
     GreyGrid greyGrid;
     std::vector<std::uint32_t> stripLow;
     std::vector<std::uint32_t> stripHigh;
