@@ -246,6 +246,7 @@ private:
     bool readLocatedBullsEye(BarCode& barcode, const RegionFill::Area& ring);
     bool readModeRing(BarCode& barcode, double scale, bool nearestPixel);
     bool readModeRingNearest(BarCode& barcode);
+    bool readWithCornerRestored(BarCode& barcode);
     bool retryAsCompact(BarCode& barcode, const EdgeScan& scan);
 
     SamplingState snapshot(const BarCode& barcode) const;
