@@ -325,6 +325,53 @@ const GlareCase kRingGlares[] = {
 INSTANTIATE_TEST_SUITE_P(RingArcs, GlareOnBullsEye, testing::ValuesIn(kRingGlares),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A disc beside the rings, not over their centre, pulls the ring fill on its side out of
+// place and with it the corners there: the mode ring is read through the corners that
+// the rings' square restores about the central module.
+struct CornerGlareCase {
+    const char* name;
+    int sizeOption;
+    double rotation;
+    double u;  // glare centre, modules from the central module
+    double v;
+    double share;  // of the symbol's area
+    std::uint32_t seed;
+};
+
+void PrintTo(const CornerGlareCase& c, std::ostream* os) { *os << c.name; }
+
+class GlareBesideRings : public testing::TestWithParam<CornerGlareCase> {};
+
+TEST_P(GlareBesideRings, IsRead) {
+    const CornerGlareCase& c = GetParam();
+    const std::string payload = "rate " + std::to_string(c.sizeOption);
+    const kavtest::ZintSymbol symbol = kavtest::encodeForced(payload, c.sizeOption);
+    FrameOptions o;
+    o.width = 640;
+    o.height = 480;
+    o.moduleSize = 4.0;
+    o.rotation = c.rotation;
+    o.blur = 0.5;
+    o.noise = 3.0;
+    o.seed = c.seed;
+    o.glareU = c.u;
+    o.glareV = c.v;
+    o.glareRadius = kavtest::glareRadiusFor(symbol, c.share);
+    const Read read = readCamera(kavtest::renderFrame(symbol, o));
+    EXPECT_EQ(read.stage, 2) << read.status;
+    EXPECT_EQ(read.message, payload);
+}
+
+const CornerGlareCase kBesideRings[] = {
+    {"CompactTwoLayers", 2, 61.9, -1.48, -4.98, 0.05, 12},
+    {"CompactOneLayer", 1, 206.2, -5.64, -1.04, 0.05, 21},
+    {"CompactOneLayerWider", 1, 206.2, -5.64, -1.04, 0.10, 21},
+    {"FullRangeTenLayers", 14, 78.4, -8.04, -17.53, 0.10, 20},
+};
+
+INSTANTIATE_TEST_SUITE_P(Discs, GlareBesideRings, testing::ValuesIn(kBesideRings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LightOnDark, NormalSymbolsSayTheyAreNot) {
     const kavtest::ZintSymbol symbol = kavtest::encodeForced("dark on light", 2);
     const Frame frame = kavtest::renderFrame(symbol, FrameOptions{});

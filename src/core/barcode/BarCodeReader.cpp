@@ -389,7 +389,8 @@ bool BarCodeReader::readLocatedBullsEye(BarCode& barcode, const RegionFill::Area
     calcBullsEyeBB(&barcode);
     for (double scale : {1.0, 1.1, 0.9})
         if (readModeRing(barcode, scale, false)) return true;
-    return readModeRingNearest(barcode) || readModeRingOnFittedRings(barcode);
+    return readModeRingNearest(barcode) || (localThresholds && local.sawGlare() && readWithCornerRestored(barcode)) ||
+           readModeRingOnFittedRings(barcode);
 }
 
 // Small modules and steep tilts leave the corners a pixel or more off, too far for the
@@ -402,6 +403,60 @@ bool BarCodeReader::readModeRingOnFittedRings(BarCode& barcode) {
     calcBullsEyeBB(&barcode);
     if (readModeRing(barcode, 1.0, true)) return true;
     restore(failed, barcode);
+    return false;
+}
+
+namespace {
+
+PointF opposite(const PointF& p, const PointF& centre) { return PointF(2.0 * centre.x - p.x, 2.0 * centre.y - p.y); }
+
+// Where the square of the rings puts the corners when a glare pulled some out of place,
+// most trusted first: one corner put back, opposite its diagonal partner through the
+// centre or completing the parallelogram of the other three; two neighbouring corners
+// held and the others opposite them; one corner held and the others a quarter turn apart
+// about the centre (the centre is the central module's centroid, which held).
+std::vector<std::array<PointF, 4>> restoredCorners(const std::array<PointF, 4>& found, const PointF& centre) {
+    std::vector<std::array<PointF, 4>> sets;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const PointF& across = found[(k + 2) % 4];
+        const PointF& before = found[(k + 3) % 4];
+        const PointF& after = found[(k + 1) % 4];
+        for (const PointF& corner :
+             {opposite(across, centre), PointF(before.x + after.x - across.x, before.y + after.y - across.y)}) {
+            sets.push_back(found);
+            sets.back()[k] = corner;
+        }
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        sets.push_back(found);
+        for (std::size_t held : {k, (k + 1) % 4}) sets.back()[(held + 2) % 4] = opposite(found[held], centre);
+    }
+    for (std::size_t k = 0; k < 4; ++k)
+        for (double turn : {1.0, -1.0}) {
+            const double dx = found[k].x - centre.x, dy = found[k].y - centre.y;
+            std::array<PointF, 4> square;
+            square[k] = found[k];
+            square[(k + 1) % 4] = PointF(centre.x - turn * dy, centre.y + turn * dx);
+            square[(k + 2) % 4] = opposite(found[k], centre);
+            square[(k + 3) % 4] = PointF(centre.x + turn * dy, centre.y - turn * dx);
+            sets.push_back(square);
+        }
+    return sets;
+}
+
+}  // namespace
+
+// Under a glare the ring fill reaches into the washed-out part or stops short of it, and
+// the corners on that side land off the square; the mode ring is read once more through
+// the corners the square restores. Only after every other reading of the ring failed.
+bool BarCodeReader::readWithCornerRestored(BarCode& barcode) {
+    const SamplingState failed = snapshot(barcode);
+    for (const std::array<PointF, 4>& corners : restoredCorners(failed.record.corners, failed.record.center)) {
+        barcode.corners = corners;
+        calcBullsEyeBB(&barcode);
+        if (readModeRing(barcode, 1.0, false) || readModeRing(barcode, 1.0, true)) return true;
+        restore(failed, barcode);
+    }
     return false;
 }
 

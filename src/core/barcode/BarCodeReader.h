@@ -247,6 +247,7 @@ private:
     bool readModeRing(BarCode& barcode, double scale, bool nearestPixel);
     bool readModeRingNearest(BarCode& barcode);
     bool readModeRingOnFittedRings(BarCode& barcode);
+    bool readWithCornerRestored(BarCode& barcode);
     bool retryAsCompact(BarCode& barcode, const EdgeScan& scan);
 
     SamplingState snapshot(const BarCode& barcode) const;
