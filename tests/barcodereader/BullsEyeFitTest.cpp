@@ -182,4 +182,29 @@ TEST(FittedCorners, LetTheCameraPathReadSmallModules) {
     }
 }
 
+// Blurred with sigma 2, the centre module of a symbol of four-pixel modules reads lighter
+// than the rings round it, so that no ring fill finds the corners: the whole-frame
+// candidate's centre and module size seed the fit.
+TEST(FittedCorners, SeededFromTheFrameScanReadBlurredSymbols) {
+    struct Case {
+        int zintSize;
+        double rotation;
+    };
+    for (const Case& c : {Case{1, 12.0}, Case{3, 160.0}, Case{4, 47.5}, Case{5, 301.0}, Case{7, 88.0}}) {
+        const kavtest::ZintSymbol symbol = symbolOfSize(c.zintSize);
+        ASSERT_TRUE(symbol.ok()) << symbol.errorText;
+        kavtest::FrameOptions o;
+        o.moduleSize = 4.0;
+        o.rotation = c.rotation;
+        o.blur = 2.0;
+        o.noise = 3.0;
+        const kavtest::Frame frame = kavtest::renderFrame(symbol, o);
+        auto image = std::make_shared<const AztecCore::Image::GrayBuf>(frame.pixels, frame.width, frame.height);
+        AztecCore::Barcode::ImageProcessor processor;
+        std::string status;
+        EXPECT_EQ(processor.readAztecCamera(std::move(image), status), 2) << c.zintSize << ": " << status;
+        EXPECT_EQ(processor.getMessageString(), "FIT " + std::to_string(c.zintSize));
+    }
+}
+
 }  // namespace

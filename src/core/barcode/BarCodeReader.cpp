@@ -85,6 +85,7 @@ void BarCodeReader::setGray(FrameHandle image) {
     frame = GrayView::of(*frameOwner);
     invertedFrame.forget();
     fittedRings.clear();
+    seededFits = 0;
 }
 
 void BarCodeReader::setFrame(const GrayView& view) {
@@ -92,6 +93,7 @@ void BarCodeReader::setFrame(const GrayView& view) {
     frame = view;
     invertedFrame.forget();
     fittedRings.clear();
+    seededFits = 0;
 }
 
 const GrayView& BarCodeReader::frameFor(const BarCode& barcode) {
@@ -458,6 +460,54 @@ bool BarCodeReader::readWithCornerRestored(BarCode& barcode) {
         restore(failed, barcode);
     }
     return false;
+}
+
+bool BarCodeReader::readBullsEyeFromCandidate(BarCode& barcode, const PointF& centre, double moduleSize,
+                                              AztecSubtype form) {
+    if (!frameValid() || !(moduleSize >= 1.0 && moduleSize < 1e4) || !std::isfinite(centre.x) ||
+        !std::isfinite(centre.y) || seededFits >= maxSeededFits)
+        return false;
+    ++seededFits;
+    const SamplingState failed = snapshot(barcode);
+    barcode.inverted = inverted;
+    const AztecSubtype other = form == Compact ? FullRange : Compact;
+    for (AztecSubtype subtype : {form == Compact ? Compact : FullRange, other}) {
+        barcode.subtype = subtype;
+        if (readModeRingOnSeededRings(barcode, centre, moduleSize)) return true;
+    }
+    restore(failed, barcode);
+    return false;
+}
+
+// The rings are square: a quarter turn in steps of 7.5 degrees finds their turn.
+bool BarCodeReader::readModeRingOnSeededRings(BarCode& barcode, const PointF& centre, double moduleSize) {
+    const bool fullRange = barcode.subtype == FullRange;
+    const double k = (fullRange ? 5.0 : 3.0) * moduleSize;
+    const double corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    constexpr double kPi = 3.14159265358979323846;
+    double bestScore = -1.0;
+    std::array<PointF, 4> best{};
+    for (int turn = 0; turn < 12; ++turn) {
+        const double a = turn * 7.5 * kPi / 180.0;
+        const double c = std::cos(a);
+        const double s = std::sin(a);
+        std::array<PointF, 4> seed{};
+        for (std::size_t i = 0; i < 4; ++i) {
+            const double u = corner[i][0] * k;
+            const double v = corner[i][1] * k;
+            seed[i] = PointF(centre.x + u * c - v * s, centre.y + u * s + v * c);
+        }
+        const double score = BullsEyeFit::ringContrast(frame, inverted, fullRange, seed, false);
+        if (score > bestScore) {
+            bestScore = score;
+            best = seed;
+        }
+    }
+    if (!BullsEyeFit::fit(frame, inverted, fullRange, best)) return false;
+    barcode.center = centre;
+    barcode.corners = best;
+    calcBullsEyeBB(&barcode);
+    return readModeRing(barcode, 1.0, true) || readModeRing(barcode, 1.0, false);
 }
 
 // With modules of about three pixels, truncated samples land on the mixed pixels at

@@ -130,6 +130,12 @@ public:
     // of twice and then four times the search radius, each followed by the reading of
     // the bull's-eye; the record is put back when none reads.
     bool readBullsEyeInGrownWindows(BarCode& barcode);
+    // When no ring fill found the corners (a blurred centre module reads lighter than
+    // the rings): the bull's-eye's corners seeded from a whole-frame candidate's centre
+    // and module size, turned to where the rings fit best, fitted and the mode ring
+    // read. At most maxSeededFits per frame; the record is put back when none reads.
+    bool readBullsEyeFromCandidate(BarCode& barcode, const Math::PointF& centre, double moduleSize,
+                                   AztecSubtype form);
     // The camera search (CameraSearch): true at its first accepted bull's-eye. When
     // none is, the record describes the last start point tried.
     bool readBullsEye(BarCode* barcode);
@@ -295,6 +301,9 @@ private:
     };
     std::vector<FittedRings> fittedRings;
     static constexpr std::size_t maxFittedRings = 2;
+    std::size_t seededFits = 0;
+    static constexpr std::size_t maxSeededFits = 2;
+    bool readModeRingOnSeededRings(BarCode& barcode, const Math::PointF& centre, double moduleSize);
     bool firstFitOf(const BarCode& barcode);
     GreyGrid greyGrid;
     std::vector<std::uint32_t> stripLow;

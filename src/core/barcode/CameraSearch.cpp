@@ -137,11 +137,11 @@ void CameraSearch::planTries() {
         const PointI p(static_cast<int>(std::lround(c.centre.x)), static_cast<int>(std::lround(c.centre.y)));
         const bool inverted = c.polarity == BullsEyeCandidate::Polarity::LightCentre;
         const double near = std::max(2.0, c.moduleSize);
-        tries.push_back({p, Mode{inverted, false}, near});
-        tries.push_back({p, Mode{inverted, true}, near});
+        tries.push_back({p, Mode{inverted, false}, near, c.centre, c.moduleSize, c.form});
+        tries.push_back({p, Mode{inverted, true}, near, c.centre, c.moduleSize, c.form});
     }
     for (const Mode& mode : {Mode{false, true}, Mode{true, false}, Mode{true, true}})
-        tries.push_back({starts[0], mode, 2.0});
+        tries.push_back({starts[0], mode, 2.0, PointF(0.0, 0.0), 0.0, None});
 }
 
 std::optional<BarCode> CameraSearch::fromTry(const Try& t) {
@@ -153,11 +153,19 @@ std::optional<BarCode> CameraSearch::fromTry(const Try& t) {
         verdicts.push_back({t.point, t.mode, false});
         return std::nullopt;
     }
-    if (examinedAlready(again.center, t.mode, t.near)) return std::nullopt;
+    if (examinedAlready(again.center, t.mode, t.near)) return fromCandidateSeed(t, again);
     examined.push_back({again.center, t.mode, t.near});
     if (reader.readBullsEyeAtCentre(again)) return again;
     noteVerdict(t.point, t.mode, again);
     if (reader.windowCutOffRings(again) && reader.readBullsEyeInGrownWindows(again)) return again;
+    return fromCandidateSeed(t, again);
+}
+
+// A blurred centre module can read lighter than the rings, so that no fill finds them:
+// the candidate's own centre and module size seed the corners.
+std::optional<BarCode> CameraSearch::fromCandidateSeed(const Try& t, BarCode& again) {
+    if (!t.mode.local && t.moduleSize > 0.0 && reader.readBullsEyeFromCandidate(again, t.centre, t.moduleSize, t.form))
+        return again;
     return std::nullopt;
 }
 

@@ -66,6 +66,10 @@ private:
         Math::PointI point;
         Mode mode;
         double near;
+        // The candidate's own centre and module size; none (0) at the frame centre.
+        Math::PointF centre;
+        double moduleSize;
+        AztecSubtype form;
     };
     struct Examined {
         Math::PointF centre;
@@ -86,6 +90,7 @@ private:
     std::optional<BarCode> inGrownWindows(Math::PointF centre);
     void planTries();
     std::optional<BarCode> fromTry(const Try& t);
+    std::optional<BarCode> fromCandidateSeed(const Try& t, BarCode& again);
     bool examinedAlready(const Math::PointF& centre, const Mode& mode, double near) const;
     bool failedAt(const Math::PointF& centre) const;
     void noteVerdict(Math::PointI point, const Mode& mode, const BarCode& failed);
