@@ -10,7 +10,9 @@
 #include "core/barcode/BullsEyeRings.h"
 #include "core/barcode/CameraSearch.h"
 #include "core/barcode/ModeRing.h"
+#include "core/barcode/RestoredCorners.h"
 #include "core/barcode/SymbolCutOut.h"
+#include "core/barcode/ViewScope.h"
 #include "core/math/Basic.h"
 
 namespace AztecCore {
@@ -408,52 +410,12 @@ bool BarCodeReader::readModeRingOnFittedRings(BarCode& barcode) {
     return false;
 }
 
-namespace {
-
-PointF opposite(const PointF& p, const PointF& centre) { return PointF(2.0 * centre.x - p.x, 2.0 * centre.y - p.y); }
-
-// Where the square of the rings puts the corners when a glare pulled some out of place,
-// most trusted first: one corner put back, opposite its diagonal partner through the
-// centre or completing the parallelogram of the other three; two neighbouring corners
-// held and the others opposite them; one corner held and the others a quarter turn apart
-// about the centre (the centre is the central module's centroid, which held).
-std::vector<std::array<PointF, 4>> restoredCorners(const std::array<PointF, 4>& found, const PointF& centre) {
-    std::vector<std::array<PointF, 4>> sets;
-    for (std::size_t k = 0; k < 4; ++k) {
-        const PointF& across = found[(k + 2) % 4];
-        const PointF& before = found[(k + 3) % 4];
-        const PointF& after = found[(k + 1) % 4];
-        for (const PointF& corner :
-             {opposite(across, centre), PointF(before.x + after.x - across.x, before.y + after.y - across.y)}) {
-            sets.push_back(found);
-            sets.back()[k] = corner;
-        }
-    }
-    for (std::size_t k = 0; k < 4; ++k) {
-        sets.push_back(found);
-        for (std::size_t held : {k, (k + 1) % 4}) sets.back()[(held + 2) % 4] = opposite(found[held], centre);
-    }
-    for (std::size_t k = 0; k < 4; ++k)
-        for (double turn : {1.0, -1.0}) {
-            const double dx = found[k].x - centre.x, dy = found[k].y - centre.y;
-            std::array<PointF, 4> square;
-            square[k] = found[k];
-            square[(k + 1) % 4] = PointF(centre.x - turn * dy, centre.y + turn * dx);
-            square[(k + 2) % 4] = opposite(found[k], centre);
-            square[(k + 3) % 4] = PointF(centre.x + turn * dy, centre.y - turn * dx);
-            sets.push_back(square);
-        }
-    return sets;
-}
-
-}  // namespace
-
 // Under a glare the ring fill reaches into the washed-out part or stops short of it, and
 // the corners on that side land off the square; the mode ring is read once more through
 // the corners the square restores. Only after every other reading of the ring failed.
 bool BarCodeReader::readWithCornerRestored(BarCode& barcode) {
     const SamplingState failed = snapshot(barcode);
-    for (const std::array<PointF, 4>& corners : restoredCorners(failed.record.corners, failed.record.center)) {
+    for (const std::array<PointF, 4>& corners : RestoredCorners::candidates(failed.record.corners, failed.record.center)) {
         barcode.corners = corners;
         calcBullsEyeBB(&barcode);
         if (readModeRing(barcode, 1.0, false) || readModeRing(barcode, 1.0, true)) return true;
@@ -479,30 +441,10 @@ bool BarCodeReader::readBullsEyeFromCandidate(BarCode& barcode, const PointF& ce
     return false;
 }
 
-// The rings are square: a quarter turn in steps of 7.5 degrees finds their turn.
+// The rings seeded round the candidate at their best turn, fitted, and the mode ring read.
 bool BarCodeReader::readModeRingOnSeededRings(BarCode& barcode, const PointF& centre, double moduleSize) {
     const bool fullRange = barcode.subtype == FullRange;
-    const double k = (fullRange ? 5.0 : 3.0) * moduleSize;
-    const double corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    constexpr double kPi = 3.14159265358979323846;
-    double bestScore = -1.0;
-    std::array<PointF, 4> best{};
-    for (int turn = 0; turn < 12; ++turn) {
-        const double a = turn * 7.5 * kPi / 180.0;
-        const double c = std::cos(a);
-        const double s = std::sin(a);
-        std::array<PointF, 4> seed{};
-        for (std::size_t i = 0; i < 4; ++i) {
-            const double u = corner[i][0] * k;
-            const double v = corner[i][1] * k;
-            seed[i] = PointF(centre.x + u * c - v * s, centre.y + u * s + v * c);
-        }
-        const double score = BullsEyeFit::ringContrast(frame, inverted, fullRange, seed, false);
-        if (score > bestScore) {
-            bestScore = score;
-            best = seed;
-        }
-    }
+    BullsEyeFit::Corners best = BullsEyeFit::turnedSeed(frame, inverted, fullRange, centre, moduleSize);
     if (!BullsEyeFit::fit(frame, inverted, fullRange, best)) return false;
     barcode.center = centre;
     barcode.corners = best;
@@ -650,23 +592,6 @@ bool BarCodeReader::readBullsEyeData(BarCode* barcode, double scale) {
     return barcode != nullptr && readModeRing(*barcode, scale, false);
 }
 
-namespace {
-
-// The mapping followed by a shift of half a pixel in x and y, so that truncating its
-// results picks the pixel nearest to the mapped point.
-Math::Transformation shiftedByHalfPixel(const Math::Transformation& t) {
-    Math::Transformation s = t;
-    s.c0 = t.c0 + 0.5 * t.c6;
-    s.c1 = t.c1 + 0.5 * t.c7;
-    s.c2 = t.c2 + 0.5;
-    s.c3 = t.c3 + 0.5 * t.c6;
-    s.c4 = t.c4 + 0.5 * t.c7;
-    s.c5 = t.c5 + 0.5;
-    return s;
-}
-
-}  // namespace
-
 bool BarCodeReader::readModeRing(BarCode& barcode, double scale, bool nearestPixel) {
     int n;
     int h;
@@ -686,7 +611,7 @@ bool BarCodeReader::readModeRing(BarCode& barcode, double scale, bool nearestPix
     const std::array<PointF, 4>& c = barcode.corners;
     setTransform(PointF(-dk, -dk), PointF(dk, -dk), PointF(dk, dk), PointF(-dk, dk), c[0], c[1], c[2], c[3]);
     const Math::Transformation cornerMapping = sampling.mapping;
-    if (nearestPixel) sampling.mapping = shiftedByHalfPixel(cornerMapping);
+    if (nearestPixel) sampling.mapping = SampleMapping::shiftedByHalfPixel(cornerMapping);
 
     std::vector<std::uint32_t>& samples = ringSamples;
     samples.resize(static_cast<std::size_t>(4 * n));
@@ -864,33 +789,6 @@ std::unique_ptr<ModuleGrid> BarCodeReader::sampleGrid(BarCode& barcode, GrayBuf&
     return grid;
 }
 
-namespace {
-
-// For the reading of an inverted symbol's data the reader looks at the inverted copy of
-// its frame, in which the symbol reads as a normal one; both come back afterwards.
-class ViewScope {
-public:
-    ViewScope(GrayView& frame, bool& inverted, const GrayView& view)
-        : frame(frame), inverted(inverted), savedFrame(frame), savedInverted(inverted) {
-        frame = view;
-        inverted = false;
-    }
-    ~ViewScope() {
-        frame = savedFrame;
-        inverted = savedInverted;
-    }
-    ViewScope(const ViewScope&) = delete;
-    ViewScope& operator=(const ViewScope&) = delete;
-
-private:
-    GrayView& frame;
-    bool& inverted;
-    const GrayView savedFrame;
-    const bool savedInverted;
-};
-
-}  // namespace
-
 std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::readModules(BarCode* barcode) {
     if (barcode != nullptr && barcode->rune) return AztecDecoder::runePayload(barcode);  // no data layers
     if (barcode != nullptr && barcode->inverted && frameValid()) {
@@ -949,34 +847,6 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::decodeTrial(BarCode& b
     return AztecDecoder::readModules(&barcode, modules.get());
 }
 
-namespace {
-
-// The affine mapping closest to the bull's-eye corners (at module positions (±k, ±k)),
-// with the origin at their mean. Its image coordinates are moved by half a pixel so that
-// truncating them picks the pixel nearest to the point.
-Math::Transformation affineFromCorners(const std::array<PointF, 4>& c, double k) {
-    const PointF& tl = c[0];
-    const PointF& tr = c[1];
-    const PointF& br = c[2];
-    const PointF& bl = c[3];
-    Math::Transformation t;
-    t.c0 = ((tr.x + br.x) - (tl.x + bl.x)) / (4.0 * k);
-    t.c1 = ((bl.x + br.x) - (tl.x + tr.x)) / (4.0 * k);
-    t.c2 = (tl.x + tr.x + br.x + bl.x) / 4.0 + 0.5;
-    t.c3 = ((tr.y + br.y) - (tl.y + bl.y)) / (4.0 * k);
-    t.c4 = ((bl.y + br.y) - (tl.y + tr.y)) / (4.0 * k);
-    t.c5 = (tl.y + tr.y + br.y + bl.y) / 4.0 + 0.5;
-    return t;
-}
-
-bool allFinite(const Math::Transformation& t) {
-    for (double c : {t.c0, t.c1, t.c2, t.c3, t.c4, t.c5, t.c6, t.c7})
-        if (!std::isfinite(c)) return false;
-    return true;
-}
-
-}  // namespace
-
 // With small modules, a grid extrapolated or tracked from the bull's-eye corners
 // misplaces the outer layers (a spurious perspective from the corners' errors, half-pixel
 // truncation, a centre off the central module). When the reading failed or needed
@@ -988,15 +858,15 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::resampleFromBullsEye(
     const bool fromMapping = barcode.subtype == Compact || barcode.refLines() == 1;
     if (!fromMapping && !(barcode.subtype == FullRange && barcode.refLines() > 1 && barcode.refLines() <= 9))
         return result;
-    const Math::Transformation mapping = affineFromCorners(barcode.corners, barcode.subtype == Compact ? 3.0 : 5.0);
-    if (!allFinite(mapping)) return result;
+    const Math::Transformation mapping = SampleMapping::affineFromCorners(barcode.corners, barcode.subtype == Compact ? 3.0 : 5.0);
+    if (!SampleMapping::allFinite(mapping)) return result;
 
     const SamplingState first = snapshot(barcode);
     std::vector<Math::Transformation> mappings{mapping};
     if (!fromMapping) {
         const std::array<PointF, 4>& c = barcode.corners;
         setTransform(PointF(-5, -5), PointF(5, -5), PointF(5, 5), PointF(-5, 5), c[0], c[1], c[2], c[3]);
-        mappings.push_back(shiftedByHalfPixel(sampling.mapping));
+        mappings.push_back(SampleMapping::shiftedByHalfPixel(sampling.mapping));
     }
     auto better = [&](const Math::Transformation& m,
                       bool extraTrial) -> std::unique_ptr<std::vector<std::uint8_t>> {
@@ -1026,8 +896,8 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::resampleFromBullsEye(
         const double k = barcode.subtype == Compact ? 3.0 : 5.0;
         setTransform(PointF(-k, -k), PointF(k, -k), PointF(k, k), PointF(-k, k), fitted[0], fitted[1], fitted[2],
                      fitted[3]);
-        const Math::Transformation fittedMapping = shiftedByHalfPixel(sampling.mapping);
-        if (allFinite(fittedMapping))
+        const Math::Transformation fittedMapping = SampleMapping::shiftedByHalfPixel(sampling.mapping);
+        if (SampleMapping::allFinite(fittedMapping))
             if (auto second = better(fittedMapping, true)) return second;
     }
     restore(first, barcode);

@@ -180,5 +180,32 @@ bool BullsEyeFit::fit(const Image::GrayView& frame, bool inverted, bool fullRang
     return true;
 }
 
+// The rings are square: a quarter turn in steps of 7.5 degrees finds their turn.
+BullsEyeFit::Corners BullsEyeFit::turnedSeed(const Image::GrayView& frame, bool inverted, bool fullRange,
+                                             const PointF& centre, double moduleSize) {
+    const double k = cornerModules(fullRange) * moduleSize;
+    const double corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    constexpr double kPi = 3.14159265358979323846;
+    double bestScore = -1.0;
+    Corners best{};
+    for (int turn = 0; turn < 12; ++turn) {
+        const double a = turn * 7.5 * kPi / 180.0;
+        const double c = std::cos(a);
+        const double s = std::sin(a);
+        Corners seed{};
+        for (std::size_t i = 0; i < 4; ++i) {
+            const double u = corner[i][0] * k;
+            const double v = corner[i][1] * k;
+            seed[i] = PointF(centre.x + u * c - v * s, centre.y + u * s + v * c);
+        }
+        const double score = ringContrast(frame, inverted, fullRange, seed, false);
+        if (score > bestScore) {
+            bestScore = score;
+            best = seed;
+        }
+    }
+    return best;
+}
+
 }  // namespace Barcode
 }  // namespace AztecCore

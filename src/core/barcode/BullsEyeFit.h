@@ -31,6 +31,12 @@ public:
     static double ringContrast(const Image::GrayView& frame, bool inverted, bool fullRange, const Corners& corners,
                                bool spreadSamples);
 
+    // The corners of a square bull's-eye of this module size round the centre, at the
+    // turn whose rings show the most contrast: the start of a fit where no ring fill
+    // found the corners.
+    static Corners turnedSeed(const Image::GrayView& frame, bool inverted, bool fullRange, const Math::PointF& centre,
+                              double moduleSize);
+
     // The grey range of the mode ring's module centres beyond the rings.
     static double modeRingSpread(const Image::GrayView& frame, bool inverted, bool fullRange, const Corners& corners);
 
