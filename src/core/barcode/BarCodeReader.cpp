@@ -10,6 +10,7 @@
 #include "core/barcode/BullsEyeRings.h"
 #include "core/barcode/CameraSearch.h"
 #include "core/barcode/ModeRing.h"
+#include "core/barcode/PixelCoordinates.h"
 #include "core/barcode/RestoredCorners.h"
 #include "core/barcode/SymbolCutOut.h"
 #include "core/barcode/ViewScope.h"
@@ -26,24 +27,6 @@ using FillKind = RegionFill::Kind;
 
 namespace {
 
-// Where a non-finite or out-of-range position lands: far outside any image,
-// with room for the small offsets the scans add to it.
-constexpr std::int32_t outsideCoordinate = std::numeric_limits<std::int32_t>::min() / 2;
-
-// Truncation toward zero of an image coordinate. Degenerate mappings produce
-// NaN and infinities; they must read as "outside", never as undefined behaviour.
-std::int32_t toCoordinate(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return outsideCoordinate;
-    return static_cast<std::int32_t>(v);
-}
-
-std::int32_t saturate(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
-
-int clipWide(std::int64_t v, int low, int high) { return Math::Basic::clip(saturate(v), low, high); }
-
 // Clamps a window coordinate into 0 … size - 1.
 int clipToSide(int v, int size) {
     if (v < 0) return 0;
@@ -57,10 +40,6 @@ bool clipWindow(int& x0, int& y0, int& x1, int& y1, int w, int h) {
     y0 = clipToSide(y0, h);
     y1 = clipToSide(y1, h);
     return x1 >= x0 && y1 >= y0;
-}
-
-std::size_t pixelIndex(std::int64_t x, std::int64_t y, int width) {
-    return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
 }
 
 GrayView viewOf(const BarCodeReader::FrameHandle& image) { return image ? GrayView::of(*image) : GrayView(); }
@@ -178,8 +157,8 @@ bool BarCodeReader::binariseAround(PointI p, int r, const RegionFill::Area& wind
     if (localThresholds) return binariseLocally(window.left, window.top, window.right, window.bottom);
     const int q = r / 4;
     const Thresholds t =
-        windowThresholds(frame, saturate(std::int64_t{p.x} - q), saturate(std::int64_t{p.y} - q),
-                         saturate(std::int64_t{p.x} + q), saturate(std::int64_t{p.y} + q), {0, 128, 255}, inverted);
+        windowThresholds(frame, PixelCoordinates::saturate(std::int64_t{p.x} - q), PixelCoordinates::saturate(std::int64_t{p.y} - q),
+                         PixelCoordinates::saturate(std::int64_t{p.x} + q), PixelCoordinates::saturate(std::int64_t{p.y} + q), {0, 128, 255}, inverted);
     binarise(frame, window.left, window.top, window.right, window.bottom, t);
     return true;
 }
@@ -243,10 +222,10 @@ PointF BarCodeReader::findSymbolCenter(BarCode*, PointI p) {
     const int h = frame.height();
     const int r = std::min((w - 1) / 6, (h - 1) / 6);
     RegionFill::Area area;
-    area.left = clipWide(std::int64_t{p.x} - r, 0, w - 1);
-    area.top = clipWide(std::int64_t{p.y} - r, 0, h - 1);
-    area.right = clipWide(std::int64_t{p.x} + r, 0, w - 1);
-    area.bottom = clipWide(std::int64_t{p.y} + r, 0, h - 1);
+    area.left = PixelCoordinates::clip(std::int64_t{p.x} - r, 0, w - 1);
+    area.top = PixelCoordinates::clip(std::int64_t{p.y} - r, 0, h - 1);
+    area.right = PixelCoordinates::clip(std::int64_t{p.x} + r, 0, w - 1);
+    area.bottom = PixelCoordinates::clip(std::int64_t{p.y} + r, 0, h - 1);
     const bool binarised = binariseAround(p, r, area);
     // calcMono leaves the window's last row and column as they were.
     centreWindow = {area.left, area.top, area.right, area.bottom};
@@ -260,7 +239,7 @@ PointF BarCodeReader::findSymbolCenter(BarCode*, PointI p) {
     if (glare) {
         if (tally.count == 0) return centre;
         local.mirrorOverGlare(frame, centre.x, centre.y, mono->getChannel()->pixels());
-        if (!ringsAround(PointI(toCoordinate(centre.x), toCoordinate(centre.y)))) return PointF(-1.0, -1.0);
+        if (!ringsAround(PointI(PixelCoordinates::truncate(centre.x), PixelCoordinates::truncate(centre.y)))) return PointF(-1.0, -1.0);
     }
     return centre;
 }
@@ -273,14 +252,14 @@ PointF BarCodeReader::findCentreInWindow(PointI c, int radius) {
     const int w = frame.width();
     const int h = frame.height();
     RegionFill::Area area;
-    area.left = clipWide(std::int64_t{c.x} - radius, 0, w - 1);
-    area.top = clipWide(std::int64_t{c.y} - radius, 0, h - 1);
-    area.right = clipWide(std::int64_t{c.x} + radius, 0, w - 1);
-    area.bottom = clipWide(std::int64_t{c.y} + radius, 0, h - 1);
+    area.left = PixelCoordinates::clip(std::int64_t{c.x} - radius, 0, w - 1);
+    area.top = PixelCoordinates::clip(std::int64_t{c.y} - radius, 0, h - 1);
+    area.right = PixelCoordinates::clip(std::int64_t{c.x} + radius, 0, w - 1);
+    area.bottom = PixelCoordinates::clip(std::int64_t{c.y} + radius, 0, h - 1);
     const int q = radius / 4;
     const Thresholds t =
-        windowThresholds(frame, saturate(std::int64_t{c.x} - q), saturate(std::int64_t{c.y} - q),
-                         saturate(std::int64_t{c.x} + q), saturate(std::int64_t{c.y} + q), {0, 128, 255}, inverted);
+        windowThresholds(frame, PixelCoordinates::saturate(std::int64_t{c.x} - q), PixelCoordinates::saturate(std::int64_t{c.y} - q),
+                         PixelCoordinates::saturate(std::int64_t{c.x} + q), PixelCoordinates::saturate(std::int64_t{c.y} + q), {0, 128, 255}, inverted);
     ensureMono();
     if (mono->getWidth() != w || mono->getHeight() != h) mono->setSize(w, h);
     centreWindow = {area.left, area.top, area.right + 1, area.bottom + 1};
@@ -307,12 +286,12 @@ bool BarCodeReader::ringsAround(PointI p) const {
 
 bool BarCodeReader::ringsAroundCentre(const BarCode& barcode) const {
     if (!mono || !frameValid()) return false;
-    return ringsAround(PointI(toCoordinate(barcode.center.x), toCoordinate(barcode.center.y)));
+    return ringsAround(PointI(PixelCoordinates::truncate(barcode.center.x), PixelCoordinates::truncate(barcode.center.y)));
 }
 
 bool BarCodeReader::windowCutOffRings(const BarCode& barcode) const {
     if (!mono || !frameValid()) return false;
-    const EdgeScan scan = scanEdges(toCoordinate(barcode.center.x), toCoordinate(barcode.center.y));
+    const EdgeScan scan = scanEdges(PixelCoordinates::truncate(barcode.center.x), PixelCoordinates::truncate(barcode.center.y));
     return BullsEyeRings::cutOff(scan, centreWindow, frame.width(), frame.height());
 }
 
@@ -322,7 +301,7 @@ bool BarCodeReader::readBullsEyeInGrownWindows(BarCode& barcode) {
     const SamplingState cutOff = snapshot(barcode);
     const int radius = searchRadius();
     for (int grown = 2 * radius; grown <= 4 * radius; grown *= 2) {
-        const PointI c(toCoordinate(barcode.center.x), toCoordinate(barcode.center.y));
+        const PointI c(PixelCoordinates::truncate(barcode.center.x), PixelCoordinates::truncate(barcode.center.y));
         if (!frame.contains(c.x, c.y)) break;
         barcode.center = findCentreInWindow(c, grown);
         if (readBullsEyeAtCentre(barcode)) return true;
@@ -338,10 +317,10 @@ PointF BarCodeReader::findSymbolCenter_noff(BarCode*, PointI p) {
     const int h = frame.height();
     const int r = std::min((w - 1) / 6, (h - 1) / 6);
     RegionFill::Area area;
-    area.left = saturate(std::int64_t{p.x} - r);
-    area.top = saturate(std::int64_t{p.y} - r);
-    area.right = saturate(std::int64_t{p.x} + r);
-    area.bottom = saturate(std::int64_t{p.y} + r);
+    area.left = PixelCoordinates::saturate(std::int64_t{p.x} - r);
+    area.top = PixelCoordinates::saturate(std::int64_t{p.y} - r);
+    area.right = PixelCoordinates::saturate(std::int64_t{p.x} + r);
+    area.bottom = PixelCoordinates::saturate(std::int64_t{p.y} + r);
     binariseAround(p, r, area);
 
     if (!labels) labels = std::make_shared<GrayBuf>();
@@ -375,7 +354,7 @@ bool BarCodeReader::readBullsEyeAtCentre(BarCode& barcode) {
     if (!frameValid()) return false;
     ensureMono();
     // Fills change no pixel's class, so both forms share one scan.
-    const EdgeScan scan = scanEdges(toCoordinate(barcode.center.x), toCoordinate(barcode.center.y));
+    const EdgeScan scan = scanEdges(PixelCoordinates::truncate(barcode.center.x), PixelCoordinates::truncate(barcode.center.y));
     if (const auto ring = locateBullsEye(barcode, true, scan)) {
         barcode.subtype = FullRange;
         return readLocatedBullsEye(barcode, *ring) || retryAsCompact(barcode, scan);
@@ -524,7 +503,7 @@ bool BarCodeReader::readBullsEye(BarCode* barcode) {
 bool BarCodeReader::findBullsEyeCorners(BarCode* barcode, bool fullRange) {
     if (barcode == nullptr) return false;
     ensureMono();
-    const EdgeScan scan = scanEdges(toCoordinate(barcode->center.x), toCoordinate(barcode->center.y));
+    const EdgeScan scan = scanEdges(PixelCoordinates::truncate(barcode->center.x), PixelCoordinates::truncate(barcode->center.y));
     return locateBullsEye(*barcode, fullRange, scan).has_value();
 }
 
@@ -567,8 +546,8 @@ void BarCodeReader::setTransform(PointF p1, PointF p2, PointF p3, PointF p4, Poi
 
 std::uint32_t BarCodeReader::getPixel(double u, double v) {
     sampling.noteSample(PointF(u, v));
-    const std::int32_t x = toCoordinate(sampling.sampleImagePoint.x);
-    const std::int32_t y = toCoordinate(sampling.sampleImagePoint.y);
+    const std::int32_t x = PixelCoordinates::truncate(sampling.sampleImagePoint.x);
+    const std::int32_t y = PixelCoordinates::truncate(sampling.sampleImagePoint.y);
     if (!frame.contains(x, y)) return ModuleSampler::outsidePixel;
     return inverted ? 255u - frame.at(x, y) : frame.at(x, y);
 }
@@ -652,7 +631,7 @@ std::unique_ptr<GrayBuf> BarCodeReader::cutOut(std::int64_t left, std::int64_t t
     if (fx1 <= fx0 || fy1 <= fy0) return image;
     std::uint8_t* dst = image->getChannel()->pixels();
     for (std::int64_t y = fy0; y < fy1; ++y)
-        std::memcpy(dst + pixelIndex(fx0 - left, y - top, w), frame.row(static_cast<int>(y)) + fx0,
+        std::memcpy(dst + PixelCoordinates::index(fx0 - left, y - top, w), frame.row(static_cast<int>(y)) + fx0,
                     static_cast<std::size_t>(fx1 - fx0));
     return image;
 }

@@ -6,6 +6,7 @@
 #include <exception>
 #include <limits>
 
+#include "core/barcode/PixelCoordinates.h"
 #include "core/math/Basic.h"
 #include "core/math/LeastSquares.h"
 #include "core/math/LinearAlgebra.h"
@@ -19,27 +20,6 @@ using Math::PointF;
 using Math::PointI;
 
 namespace {
-
-constexpr std::int32_t outsideCoordinate = std::numeric_limits<std::int32_t>::min() / 2;
-
-// Truncation toward zero of an image coordinate; NaN and infinities land far outside.
-std::int32_t toCoordinate(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return outsideCoordinate;
-    return static_cast<std::int32_t>(v);
-}
-
-std::int32_t saturate(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
-
-int clipWide(std::int64_t v, int low, int high) { return Math::Basic::clip(saturate(v), low, high); }
-
-std::size_t pixelIndex(std::int64_t x, std::int64_t y, int width) {
-    return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-}
-
-bool insideImage(std::int64_t x, std::int64_t y, int w, int h) { return x >= 0 && y >= 0 && x < w && y < h; }
 
 // Euclidean distance as the point types compute it (power function, exponent 2).
 double distance(std::int64_t dx, std::int64_t dy) {
@@ -115,7 +95,7 @@ BullsEyeRings::EdgeScan BullsEyeRings::scanEdges(const GrayBuf& mono, std::int64
     // No change can happen between two pixels outside the image: the scans start where
     // the image begins.
     if (cy >= 0 && cy < h) {
-        const std::uint8_t* row = pixels + pixelIndex(0, cy, w);
+        const std::uint8_t* row = pixels + PixelCoordinates::index(0, cy, w);
         ByteScan::recordChanges(row, w, 1, std::min<std::int64_t>(cx - 1, w - 1), 1, -1, scan.changes[0]);
         ByteScan::recordChanges(row, w, 1, std::max<std::int64_t>(cx + 1, 0), w - 1, 1, scan.changes[1]);
     }
@@ -156,14 +136,14 @@ std::optional<BullsEyeRings::Geometry> BullsEyeRings::geometry(const EdgeScan& s
     g.ringX = cx - static_cast<std::int64_t>(static_cast<double>(cx - ex) * f);
     g.ringY = cy - static_cast<std::int64_t>(static_cast<double>(cy - ey) * f);
 
-    const std::int64_t radius = toCoordinate(1.5 * distance(cx - g.ringX, cy - g.ringY));
+    const std::int64_t radius = PixelCoordinates::truncate(1.5 * distance(cx - g.ringX, cy - g.ringY));
     RegionFill::Area& area = g.area;
     area.split = PointI(static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy));
-    area.left = clipWide(cx - radius, 0, w);
-    area.top = clipWide(cy - radius, 0, h);
-    area.right = clipWide(cx + radius, 0, w);
-    area.bottom = clipWide(cy + radius, 0, h);
-    area.limit = saturate((std::int64_t{area.right} - area.left) * (std::int64_t{area.bottom} - area.top));
+    area.left = PixelCoordinates::clip(cx - radius, 0, w);
+    area.top = PixelCoordinates::clip(cy - radius, 0, h);
+    area.right = PixelCoordinates::clip(cx + radius, 0, w);
+    area.bottom = PixelCoordinates::clip(cy + radius, 0, h);
+    area.limit = PixelCoordinates::saturate((std::int64_t{area.right} - area.left) * (std::int64_t{area.bottom} - area.top));
     return g;
 }
 
@@ -173,7 +153,7 @@ std::optional<BullsEyeRings::Ring> BullsEyeRings::locate(GrayBuf& mono, RegionFi
     const int h = mono.getHeight();
     const std::optional<Geometry> g = geometry(scan, fullRange, w, h);
     if (!g) return std::nullopt;
-    if (insideImage(g->ringX, g->ringY, w, h) && mono.getChannel()->pixels()[pixelIndex(g->ringX, g->ringY, w)] < 128)
+    if (PixelCoordinates::inside(g->ringX, g->ringY, w, h) && mono.getChannel()->pixels()[PixelCoordinates::index(g->ringX, g->ringY, w)] < 128)
         return std::nullopt;
 
     Ring ring;
@@ -317,7 +297,7 @@ void BullsEyeRings::fitCorners(const GrayBuf& mono, const RegionFill::Area& ring
     const bool monotonic = tameLine(diagonalA) && tameLine(diagonalB);
     const std::uint8_t* pixels = mono.getChannel()->pixels();
     for (int y = y0; y <= y1 && x0 <= x1; ++y) {
-        const std::uint8_t* row = pixels + pixelIndex(0, y, w);
+        const std::uint8_t* row = pixels + PixelCoordinates::index(0, y, w);
         const void* firstMark = std::memchr(row + x0, RegionFill::ringMark, static_cast<std::size_t>(x1 - x0 + 1));
         if (firstMark == nullptr) continue;
         const SidesInRow sidesA = monotonic ? sidesInRow(diagonalA, x0, x1, y) : SidesInRow{};
@@ -356,16 +336,16 @@ void BullsEyeRings::fitCorners(const GrayBuf& mono, const RegionFill::Area& ring
 }
 
 std::array<std::int32_t, 4> BullsEyeRings::boundingBox(const std::array<PointF, 4>& c) {
-    const std::int64_t left = toCoordinate(std::min(c[0].x, c[3].x));
-    const std::int64_t right = toCoordinate(std::max(c[1].x, c[2].x));
-    const std::int64_t top = toCoordinate(std::min(c[0].y, c[1].y));
-    const std::int64_t bottom = toCoordinate(std::max(c[3].y, c[2].y));
+    const std::int64_t left = PixelCoordinates::truncate(std::min(c[0].x, c[3].x));
+    const std::int64_t right = PixelCoordinates::truncate(std::max(c[1].x, c[2].x));
+    const std::int64_t top = PixelCoordinates::truncate(std::min(c[0].y, c[1].y));
+    const std::int64_t bottom = PixelCoordinates::truncate(std::max(c[3].y, c[2].y));
     const float mx = static_cast<float>(right - left) / 11.0f;
     const float my = static_cast<float>(bottom - top) / 11.0f;
-    return {toCoordinate(static_cast<double>(left) - 4.0 * static_cast<double>(mx)),
-            toCoordinate(static_cast<double>(right) + 4.0 * static_cast<double>(mx)),
-            toCoordinate(static_cast<double>(top) - 4.0 * static_cast<double>(my)),
-            toCoordinate(static_cast<double>(bottom) + 4.0 * static_cast<double>(my))};
+    return {PixelCoordinates::truncate(static_cast<double>(left) - 4.0 * static_cast<double>(mx)),
+            PixelCoordinates::truncate(static_cast<double>(right) + 4.0 * static_cast<double>(mx)),
+            PixelCoordinates::truncate(static_cast<double>(top) - 4.0 * static_cast<double>(my)),
+            PixelCoordinates::truncate(static_cast<double>(bottom) + 4.0 * static_cast<double>(my))};
 }
 
 }  // namespace Barcode

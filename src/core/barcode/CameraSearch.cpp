@@ -7,6 +7,7 @@
 
 #include "core/barcode/BarCodeReader.h"
 #include "core/barcode/BullsEyeCandidate.h"
+#include "core/barcode/PixelCoordinates.h"
 
 namespace AztecCore {
 namespace Barcode {
@@ -15,11 +16,6 @@ using Math::PointF;
 using Math::PointI;
 
 namespace {
-
-std::int32_t saturate(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
 
 // Module size from the bull's-eye's corners, the centres of its outermost light ring's
 // corner modules: 6 (compact) or 10 (full-range) modules apart.
@@ -44,7 +40,7 @@ std::array<PointI, CameraSearch::startPointCount> CameraSearch::startPoints(Poin
     std::array<PointI, startPointCount> points;
     std::size_t k = 0;
     auto add = [&](int dx, int dy) {
-        points[k++] = PointI(saturate(std::int64_t{c.x} + step * dx), saturate(std::int64_t{c.y} + step * dy));
+        points[k++] = PointI(PixelCoordinates::saturate(std::int64_t{c.x} + step * dx), PixelCoordinates::saturate(std::int64_t{c.y} + step * dy));
     };
     add(0, 0);
     for (int i = 1; i <= 2; ++i) {

@@ -7,6 +7,7 @@
 
 #include "core/barcode/CrossingFit.h"
 #include "core/barcode/ModuleSampler.h"
+#include "core/barcode/PixelCoordinates.h"
 #include "core/math/LinearAlgebra.h"
 
 namespace AztecCore {
@@ -15,11 +16,6 @@ namespace Barcode {
 using Math::PointF;
 
 namespace {
-
-std::int32_t saturate(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
 
 bool gridIndex(int i) { return i >= 0 && i < 20; }
 
@@ -69,7 +65,7 @@ int ReferenceGrid::analizePhaseFilter(std::vector<std::int32_t>* scores, int run
         hi = std::max<std::int64_t>(hi, e[i]);
     }
     const std::int64_t limit = lo + (hi - lo) / 5;
-    for (std::int32_t& v : e) v = (v < 0 || v > limit) ? -1 : saturate(hi - v);
+    for (std::int32_t& v : e) v = (v < 0 || v > limit) ? -1 : PixelCoordinates::saturate(hi - v);
 
     float bestQuality = 0.0f;
     int best = 0;

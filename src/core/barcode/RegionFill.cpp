@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "core/barcode/ByteScan.h"
+#include "core/barcode/PixelCoordinates.h"
 
 namespace AztecCore {
 namespace Barcode {
@@ -14,12 +15,6 @@ using Math::PointF;
 using Math::PointI;
 
 namespace {
-
-std::size_t pixelIndex(std::int64_t x, std::int64_t y, int width) {
-    return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-}
-
-bool insideImage(std::int64_t x, std::int64_t y, int w, int h) { return x >= 0 && y >= 0 && x < w && y < h; }
 
 // Sum of the integers first … first + count - 1.
 std::int64_t seriesSum(std::int64_t first, std::int64_t count) { return (2 * first + count - 1) * count / 2; }
@@ -87,7 +82,7 @@ void RegionFill::clearSeeds() {
 void RegionFill::pushSeed(const Area& area, int width, int height, std::int64_t x, std::int64_t y,
                           SeedOrigin origin) {
     if (!(area.top < y && y < area.bottom && area.left < x && x < area.right)) return;
-    if (!insideImage(x, y, width, height)) return;
+    if (!PixelCoordinates::inside(x, y, width, height)) return;
     seeds.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), origin});
 }
 
@@ -123,8 +118,8 @@ void RegionFill::fill(Job& job, std::int64_t x, std::int64_t y) {
 
 template <RegionFill::Kind K>
 bool RegionFill::fillableAt(const Job& job, std::int64_t x, std::int64_t y) {
-    if (!insideImage(x, y, job.width, job.height)) return K != Kind::Dark;  // outside reads light
-    return fillable<K>(job.pixels[pixelIndex(x, y, job.width)]);
+    if (!PixelCoordinates::inside(x, y, job.width, job.height)) return K != Kind::Dark;  // outside reads light
+    return fillable<K>(job.pixels[PixelCoordinates::index(x, y, job.width)]);
 }
 
 template <RegionFill::Kind K>
@@ -149,7 +144,7 @@ template <RegionFill::Kind K>
 void RegionFill::step(Job& job, std::int64_t x, std::int64_t y, SeedOrigin origin) {
     const int w = job.width;
     const int h = job.height;
-    if (insideImage(x, y, w, h) && job.pixels[pixelIndex(x, y, w)] == markOf<K>()) return;
+    if (PixelCoordinates::inside(x, y, w, h) && job.pixels[PixelCoordinates::index(x, y, w)] == markOf<K>()) return;
     const std::int64_t s = walkLeft<K>(job, x, y) + 1;
     if (y >= 0 && y < h && s >= 0 && job.area.right <= w) {
         if constexpr (K == Kind::Ring)
@@ -213,7 +208,7 @@ template <RegionFill::Kind K>
 void RegionFill::fastSpan(Job& job, std::int64_t s, std::int64_t y, SeedOrigin origin) {
     constexpr bool light = K != Kind::Dark;
     const int w = job.width;
-    std::uint8_t* row = job.pixels + pixelIndex(0, y, w);
+    std::uint8_t* row = job.pixels + PixelCoordinates::index(0, y, w);
     const std::int64_t right = job.area.right;
     const std::int64_t end = s < right ? ByteScan::findClass<!light>(row, s, right) : s;
     const std::int64_t n = end - s;
@@ -264,7 +259,7 @@ void RegionFill::seedNeighbourRuns(const Job& job, const std::uint8_t* row, std:
 // and below the pixels taken, in the walk's order (above before below).
 void RegionFill::ringSpan(Job& job, std::int64_t s, std::int64_t y) {
     const int w = job.width;
-    std::uint8_t* row = job.pixels + pixelIndex(0, y, w);
+    std::uint8_t* row = job.pixels + PixelCoordinates::index(0, y, w);
     const std::int64_t right = job.area.right;
     const std::int64_t end = s < right ? ByteScan::findClass<false>(row, s, right) : s;
     std::int64_t n = end - s;
@@ -273,7 +268,7 @@ void RegionFill::ringSpan(Job& job, std::int64_t s, std::int64_t y) {
         Tally& t = job.tally;
         n = std::min(n, std::max<std::int64_t>(1, std::int64_t{job.area.limit} - t.count));
         spent = t.count + n >= job.area.limit;
-        logRingSpan(pixelIndex(s, y, w), row + s, static_cast<std::size_t>(n));
+        logRingSpan(PixelCoordinates::index(s, y, w), row + s, static_cast<std::size_t>(n));
         std::memset(row + s, ringMark, static_cast<std::size_t>(n));
         t.sumX += seriesSum(s, n);
         t.sumY += y * n;
@@ -372,7 +367,7 @@ void RegionFill::spanAnywhere(Job& job, std::int64_t s, std::int64_t y) {
             x = end;
             continue;
         }
-        std::uint8_t* pixel = insideImage(x, y, w, h) ? job.pixels + pixelIndex(x, y, w) : nullptr;
+        std::uint8_t* pixel = PixelCoordinates::inside(x, y, w, h) ? job.pixels + PixelCoordinates::index(x, y, w) : nullptr;
         if (!take<K>(job, x, y, pixel)) return;
         seedRunStart(job, fillableAt<K>(job, x, y - 1), aboveOpen, x, y - 1);
         seedRunStart(job, fillableAt<K>(job, x, y + 1), belowOpen, x, y + 1);
