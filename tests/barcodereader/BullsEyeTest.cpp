@@ -151,6 +151,38 @@ TEST(Corners, CompactBullsEyeWithTenPixelModules) {
     }
 }
 
+// Dark squares of 10 pixels at every other module of a light field, one of them over
+// pixels 195…204: along the row and the column through it the changes come one module
+// apart, as a bull's-eye's do, but the light between the squares is one connected area,
+// as in thresholded texture.
+Canvas dottedField() {
+    Canvas canvas(400, 400, 220);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const int mx = (x - 195 + 1000) / 10 - 100;
+            const int my = (y - 195 + 1000) / 10 - 100;
+            if (mx % 2 == 0 && my % 2 == 0) canvas.set(x, y, 20);
+        }
+    return canvas;
+}
+
+TEST(Corners, LightAreaFloodingTheRingsBoxIsNoRing) {
+    for (bool fullRange : {false, true}) {
+        BarCodeReader reader;
+        kavtest::binariseWhole(reader, dottedField());
+        BarCode record;
+        record.center = PointF(199.5, 199.5);
+        EXPECT_FALSE(reader.findBullsEyeCorners(&record, fullRange)) << fullRange;
+        // The ring point lies 30 (compact) or 50 pixels out, the box 1.5 times that
+        // around the centre; its light area is three quarters of it, the fill stops
+        // short of half.
+        const int side = fullRange ? 150 : 90;
+        const Marks ring = marksOf(*reader.getMono(), BarCodeReader::ringMark);
+        EXPECT_GT(ring.count, 0) << fullRange;
+        EXPECT_LE(ring.count, side * side * 9 / 20) << fullRange;
+    }
+}
+
 TEST(Corners, FailedSearchLeavesCornersAtMinusOne) {
     Canvas canvas(100, 100, 20);  // the ring point falls on a dark pixel
     BarCodeReader reader;

@@ -82,6 +82,14 @@ RegionFill::Tally ringFill(RegionFill& fill, GrayBuf& mono, const RegionFill::Ar
     }
 }
 
+// A bull's-eye's light ring is a thin square band: it covers a tenth to a quarter of the
+// box it is filled in. Texture thresholded into one connected light area fills far more
+// of it; the fill stops at this budget and the ring is refused, before the corner fit
+// and the mode-ring readings that would be spent on it.
+std::int32_t ringBudget(std::int32_t boxPixels) {
+    return static_cast<std::int32_t>(std::int64_t{boxPixels} * 9 / 20);
+}
+
 }  // namespace
 
 BullsEyeRings::EdgeScan BullsEyeRings::scanEdges(const GrayBuf& mono, std::int64_t cx, std::int64_t cy) {
@@ -158,8 +166,10 @@ std::optional<BullsEyeRings::Ring> BullsEyeRings::locate(GrayBuf& mono, RegionFi
 
     Ring ring;
     ring.area = g->area;
-    ring.tally = ringFill(fill, mono, ring.area, PointI(static_cast<int>(g->ringX), static_cast<int>(g->ringY)));
-    if (ring.tally.count == 0) return ring;
+    RegionFill::Area budgeted = ring.area;
+    budgeted.limit = ringBudget(ring.area.limit);
+    ring.tally = ringFill(fill, mono, budgeted, PointI(static_cast<int>(g->ringX), static_cast<int>(g->ringY)));
+    if (ring.tally.count == 0 || ring.tally.count >= budgeted.limit) return ring;
 
     // The ring must be centred on c to within a fifth of the scanned width.
     if (ring.tally.centroid().dist(PointF(static_cast<double>(scan.cx), static_cast<double>(scan.cy))) >

@@ -56,7 +56,8 @@ public:
     // Nothing when the scanned extent is no square's (aspect beyond 0.5 … 2).
     static std::optional<Geometry> geometry(const EdgeScan& scan, bool fullRange, int width, int height);
     // The ring fill of the form and its tests; nothing when the ring point is dark or the
-    // aspect test fails (no fill is made then).
+    // aspect test fails (no fill is made then), no corners when the fill covers nearly
+    // half of its box (it stops there) or fails a test.
     static std::optional<Ring> locate(Image::GrayBuf& mono, RegionFill& fill, const EdgeScan& scan, bool fullRange);
     // Whether the window cut the rings off: every direction shows a change inside it, but
     // a form's outermost light ring or its ring fill's area does not lie within it.
