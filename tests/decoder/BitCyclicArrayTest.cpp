@@ -33,6 +33,17 @@ TEST(BitCyclicArray, SetWrapsToo) {
     for (int i = 0; i < 28; ++i) EXPECT_EQ(bits.get(i), i == 2) << i;
 }
 
+TEST(BitCyclicArray, SetEachOverwritesEveryBit) {
+    BitCyclicArray bits(40);
+    bits.set(0, true);
+    bits.setEach([](std::size_t i) { return i % 3 == 1; });
+    EXPECT_EQ(bits.length(), 40);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(bits.get(i), i % 3 == 1) << i;
+    BitCyclicArray empty(0);
+    empty.setEach([](std::size_t) { return true; });
+    EXPECT_FALSE(empty.get(0));
+}
+
 TEST(BitCyclicArray, NewArrayIsAllFalse) {
     BitCyclicArray bits(40);
     EXPECT_EQ(bits.length(), 40);

@@ -27,20 +27,33 @@ void thresholdBits(const std::vector<std::uint32_t>& samples, std::uint32_t lo, 
     // 0 … 1; others are clamped).
     const std::uint32_t threshold =
         static_cast<std::uint32_t>(std::clamp(t, 0.0, static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
+    if (static_cast<std::size_t>(bits.length()) == samples.size()) {
+        bits.setEach([&](std::size_t i) { return level(samples[i]) < threshold; });
+        return;
+    }
     for (std::size_t i = 0; i < samples.size(); ++i) bits.set(static_cast<int>(i), level(samples[i]) < threshold);
+}
+
+struct Extremes {
+    std::uint32_t lo = 255;
+    std::uint32_t hi = 0;
+};
+
+Extremes extremesOf(const std::vector<std::uint32_t>& samples) {
+    Extremes e;
+    for (std::uint32_t s : samples) {
+        e.lo = std::min(e.lo, level(s));
+        e.hi = std::max(e.hi, level(s));
+    }
+    return e;
 }
 
 }  // namespace
 
 void ModeRing::bits(const std::vector<std::uint32_t>& samples, float fraction, Common::BitCyclicArray& bits) {
     if (samples.empty()) return;
-    std::uint32_t lo = 255;
-    std::uint32_t hi = 0;
-    for (std::uint32_t s : samples) {
-        lo = std::min(lo, level(s));
-        hi = std::max(hi, level(s));
-    }
-    thresholdBits(samples, lo, hi, fraction, bits);
+    const Extremes e = extremesOf(samples);
+    thresholdBits(samples, e.lo, e.hi, fraction, bits);
 }
 
 // The extremes of the ring without its saturated samples (a glare, the frame's outside),
@@ -64,8 +77,10 @@ bool ModeRing::unsaturatedExtremes(const std::vector<std::uint32_t>& samples, st
 
 bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples) {
     Common::BitCyclicArray ring(static_cast<int>(samples.size()));
+    // The extremes are the same at every threshold.
+    const Extremes e = extremesOf(samples);
     for (std::size_t t = 0; t < thresholds.size(); ++t) {
-        bits(samples, thresholds[t], ring);
+        thresholdBits(samples, e.lo, e.hi, thresholds[t], ring);
         int corrections = 0;
         if (AztecDecoder::processBullsEyeData(&barcode, &ring, false, corrections) && dataFitsLayers(barcode) &&
             (t < firstOuterThreshold || corrections == 0)) {
@@ -76,7 +91,7 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples)
     // No mode message: a compact ring may be a rune, whose ring is all there is.
     if (barcode.subtype == Compact)
         for (float fraction : thresholds) {
-            bits(samples, fraction, ring);
+            thresholdBits(samples, e.lo, e.hi, fraction, ring);
             if (AztecDecoder::processRuneRing(&barcode, &ring)) {
                 barcode.modeCorrections = 0;
                 return true;

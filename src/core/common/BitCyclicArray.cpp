@@ -5,7 +5,7 @@
 namespace AztecCore {
 namespace Common {
 
-BitCyclicArray::BitCyclicArray(int n) : bits(n > 0 ? static_cast<std::size_t>(n) : 0, false) {}
+BitCyclicArray::BitCyclicArray(int n) : bits(n > 0 ? static_cast<std::size_t>(n) : 0, 0) {}
 
 int BitCyclicArray::wrapIndex(int i) const {
     const int n = length();
