@@ -78,6 +78,31 @@ TEST(CentreSearch, UniformFrameGivesTheWindowsInterior) {
     EXPECT_EQ(reader.getMono()->get(240, 240), 0u);  // beyond the window: never written
 }
 
+TEST(CentreSearch, TellsWhichPointsItsFillTook) {
+    // A light field split by a dark bar over columns 350…355.
+    Canvas canvas(640, 480, 200);
+    canvas.fill(350, 100, 355, 400, 20);
+    auto image = canvas.image();
+    BarCodeReader reader;
+    reader.setGray(image.get());
+    BarCode record;
+    const PointI seed(320, 240);
+    reader.findSymbolCenter(&record, seed);
+    EXPECT_TRUE(reader.centreFillTook(seed, PointI(296, 216)));
+    EXPECT_TRUE(reader.centreFillTook(seed, PointI(242, 162)));
+    EXPECT_FALSE(reader.centreFillTook(seed, PointI(352, 240)));  // the bar
+    EXPECT_FALSE(reader.centreFillTook(seed, PointI(370, 240)));  // beyond it
+    // Window 241…399 x 161…319: its last row and column hold no fresh pixels.
+    EXPECT_FALSE(reader.centreFillTook(seed, PointI(240, 240)));
+    EXPECT_FALSE(reader.centreFillTook(seed, PointI(300, 319)));
+    EXPECT_FALSE(reader.centreFillTook(seed, PointI(-5, 240)));
+    EXPECT_FALSE(reader.centreFillTook(PointI(352, 240), PointI(296, 216)));  // not the latest seed's fill
+    const auto a = reader.centreSearchThresholds(PointI(296, 216));
+    const auto b = reader.centreSearchThresholds(seed);
+    EXPECT_EQ(a.mid, b.mid);
+    EXPECT_NE(reader.centreSearchThresholds(PointI(352, 240)).low, b.low);  // the bar darkens its window
+}
+
 TEST(CentreSearch, UniformFrameHasNoBullsEye) {
     Canvas canvas(640, 480, 128);
     auto image = canvas.image();

@@ -153,13 +153,15 @@ void BarCodeReader::ensureMono() {
     if (!mono) mono = std::make_shared<GrayBuf>();
 }
 
+BarCodeReader::Thresholds BarCodeReader::thresholdsAround(PointI p, int r) const {
+    const int q = r / 4;
+    return windowThresholds(frame, PixelCoordinates::saturate(std::int64_t{p.x} - q), PixelCoordinates::saturate(std::int64_t{p.y} - q),
+                            PixelCoordinates::saturate(std::int64_t{p.x} + q), PixelCoordinates::saturate(std::int64_t{p.y} + q), {0, 128, 255}, inverted);
+}
+
 bool BarCodeReader::binariseAround(PointI p, int r, const RegionFill::Area& window) {
     if (localThresholds) return binariseLocally(window.left, window.top, window.right, window.bottom);
-    const int q = r / 4;
-    const Thresholds t =
-        windowThresholds(frame, PixelCoordinates::saturate(std::int64_t{p.x} - q), PixelCoordinates::saturate(std::int64_t{p.y} - q),
-                         PixelCoordinates::saturate(std::int64_t{p.x} + q), PixelCoordinates::saturate(std::int64_t{p.y} + q), {0, 128, 255}, inverted);
-    binarise(frame, window.left, window.top, window.right, window.bottom, t);
+    binarise(frame, window.left, window.top, window.right, window.bottom, thresholdsAround(p, r));
     return true;
 }
 
@@ -242,6 +244,15 @@ PointF BarCodeReader::findSymbolCenter(BarCode*, PointI p) {
         if (!ringsAround(PointI(PixelCoordinates::truncate(centre.x), PixelCoordinates::truncate(centre.y)))) return PointF(-1.0, -1.0);
     }
     return centre;
+}
+
+bool BarCodeReader::centreFillTook(PointI seed, PointI other) const {
+    const BullsEyeRings::Window& w = centreWindow;
+    auto fresh = [&](PointI p) { return p.x >= w.left && p.x < w.right && p.y >= w.top && p.y < w.bottom; };
+    auto inMono = [&](PointI p) { return p.x >= 0 && p.y >= 0 && p.x < mono->getWidth() && p.y < mono->getHeight(); };
+    if (localThresholds || !mono || !fresh(seed) || !fresh(other) || !inMono(seed) || !inMono(other)) return false;
+    const std::uint32_t mark = mono->get(seed.x, seed.y);
+    return (mark == RegionFill::darkMark || mark == RegionFill::lightMark) && mono->get(other.x, other.y) == mark;
 }
 
 int BarCodeReader::searchRadius() const { return std::min((frame.width() - 1) / 6, (frame.height() - 1) / 6); }

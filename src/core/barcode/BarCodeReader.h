@@ -110,6 +110,11 @@ public:
     // Centroid of the region under the point; (-1, -1) when nothing was filled,
     // (0, 0) without a valid frame.
     Math::PointF findSymbolCenter(BarCode* barcode, Math::PointI point);
+    // Whether the latest centre search, from `seed`, filled `other` (inside its freshly
+    // binarised window).
+    bool centreFillTook(Math::PointI seed, Math::PointI other) const;
+    // The thresholds that a centre search from p binarises its window with.
+    ByteScan::Thresholds centreSearchThresholds(Math::PointI p) const { return thresholdsAround(p, searchRadius()); }
     // Centroid of the labelled region under the point, from the label image.
     Math::PointF findSymbolCenter_noff(BarCode* barcode, Math::PointI point);
     // Reads the bull's-eye around a starting point; true when its mode message
@@ -237,6 +242,8 @@ private:
     // the window: the binarisation that every centre search starts with.
     // False when the thresholds that follow the light found too little contrast.
     bool binariseAround(Math::PointI p, int r, const RegionFill::Area& window);
+    // The thresholds of the centre search from p: those of p ± r / 4.
+    Thresholds thresholdsAround(Math::PointI p, int r) const;
     int searchRadius() const;
     bool ringsAround(Math::PointI p) const;
     Math::PointF findCentreInWindow(Math::PointI c, int radius);

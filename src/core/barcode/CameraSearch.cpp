@@ -104,7 +104,12 @@ std::optional<BarCode> CameraSearch::next() {
 }
 
 std::optional<BarCode> CameraSearch::fromStartPoint(PointI start) {
+    const std::size_t index = nextStart - 1;
+    // The last start point's record is what a frame without a symbol reports: it is
+    // always made, but a covered one plans no grown windows.
+    if (covered[index] && index + 1 < startPointCount) return std::nullopt;
     record.center = reader.findSymbolCenter(&record, start);
+    coverStartsFilledFrom(index);
     examined.push_back({record.center, Mode{false, false}, 2.0});
     if (!failedAt(record.center)) {
         const PointF centre = record.center;
@@ -112,8 +117,21 @@ std::optional<BarCode> CameraSearch::fromStartPoint(PointI start) {
         failedStarts.push_back(centre);
     }
     if (nextStart == 1) noteVerdict(start, Mode{false, false}, record);
-    if (reader.windowCutOffRings(record)) noteCutOff(record.center);
+    if (!covered[index] && reader.windowCutOffRings(record)) noteCutOff(record.center);
     return std::nullopt;
+}
+
+// On paper, screens and texture most start points lie in one region of the binarised
+// window; filled again from each of them under the same thresholds it would lead to
+// much the same centre.
+void CameraSearch::coverStartsFilledFrom(std::size_t index) {
+    std::optional<ByteScan::Thresholds> own;
+    for (std::size_t j = index + 1; j < startPointCount; ++j) {
+        if (covered[j] || !reader.centreFillTook(starts[index], starts[j])) continue;
+        if (!own) own = reader.centreSearchThresholds(starts[index]);
+        const ByteScan::Thresholds other = reader.centreSearchThresholds(starts[j]);
+        covered[j] = other.low == own->low && other.mid == own->mid && other.high == own->high;
+    }
 }
 
 // After the start points' own readings, so that what they read stays as it was.
