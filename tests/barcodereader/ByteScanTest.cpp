@@ -64,6 +64,37 @@ TEST(ByteScan, EveryFindTwinMatchesTheScalarScan) {
     }
 }
 
+TEST(ByteScan, EveryUnlikeFindTwinMatchesTheScalarScan) {
+    using FindUnlike = std::int64_t (*)(const std::uint8_t*, std::int64_t, std::int64_t, std::uint8_t);
+    std::vector<std::pair<const char*, FindUnlike>> twins = {{"chosen", ByteScan::findUnlike}};
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    twins.push_back({"words", ByteScan::findUnlikeWords});
+#endif
+#if defined(__SSE2__)
+    twins.push_back({"sse2", ByteScan::findUnlikeSse2});
+#endif
+    std::mt19937 random(23);
+    for (int trial = 0; trial < 3000; ++trial) {
+        // Runs of the mark between other values, a top bit apart or a single bit.
+        const std::uint8_t mark = trial % 3 == 0 ? 150 : static_cast<std::uint8_t>(random());
+        const std::uint8_t others[] = {static_cast<std::uint8_t>(mark ^ 0x80), static_cast<std::uint8_t>(mark ^ 1),
+                                       static_cast<std::uint8_t>(random())};
+        const std::size_t n = 1 + random() % 120;
+        const int maxRun = 1 + static_cast<int>(random() % 40);
+        std::vector<std::uint8_t> row(n);
+        bool marked = random() % 2 != 0;
+        for (std::size_t i = 0; i < n;) {
+            const std::size_t run = 1 + random() % static_cast<unsigned>(maxRun);
+            for (std::size_t k = 0; k < run && i < n; ++k, ++i) row[i] = marked ? mark : others[random() % 3];
+            marked = !marked;
+        }
+        const std::int64_t from = random() % n;
+        const std::int64_t to = from + static_cast<std::int64_t>(random() % (n - from + 1));
+        const std::int64_t expected = ByteScan::findUnlikeScalar(row.data(), from, to, mark);
+        for (const auto& [name, twin] : twins) ASSERT_EQ(twin(row.data(), from, to, mark), expected) << name << " trial " << trial;
+    }
+}
+
 TEST(ByteScan, RunStartsAreWhereTheClassBegins) {
     std::mt19937 random(5);
     for (int trial = 0; trial < 1000; ++trial) {

@@ -297,6 +297,69 @@ std::int64_t ByteScan::findClass(const std::uint8_t* row, std::int64_t from, std
 #endif
 }
 
+std::int64_t ByteScan::findUnlikeScalar(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                        std::uint8_t value) {
+    for (std::int64_t x = from; x < to; ++x)
+        if (row[x] != value) return x;
+    return to;
+}
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+std::int64_t ByteScan::findUnlikeWords(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                       std::uint8_t value) {
+    const std::uint64_t same = 0x0101010101010101ull * value;  // zero bytes where a pixel is value
+    std::int64_t x = from;
+    for (; x + 8 <= to; x += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        if (const std::uint64_t other = word ^ same) return x + __builtin_ctzll(other) / 8;
+    }
+    if (x < to && to - from >= 8) {
+        // The last few pixels from the word that ends at to, less the bytes already seen.
+        std::uint64_t word;
+        std::memcpy(&word, row + to - 8, sizeof word);
+        const std::uint64_t fresh = (word ^ same) >> (8 * (x - (to - 8)));
+        return fresh != 0 ? x + __builtin_ctzll(fresh) / 8 : to;
+    }
+    return findUnlikeScalar(row, x, to, value);
+}
+#endif
+
+#if defined(__SSE2__)
+namespace {
+
+// One bit per pixel of the sixteen at p, set where the pixel is not value.
+unsigned unlikeMask16(const std::uint8_t* p, __m128i value) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, value))) & 0xFFFFu;
+}
+
+}  // namespace
+
+std::int64_t ByteScan::findUnlikeSse2(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                      std::uint8_t value) {
+    const __m128i splatted = _mm_set1_epi8(static_cast<char>(value));
+    std::int64_t x = from;
+    for (; x + 16 <= to; x += 16)
+        if (const unsigned other = unlikeMask16(row + x, splatted)) return x + __builtin_ctz(other);
+    if (x < to && to - from >= 16) {
+        const unsigned fresh = unlikeMask16(row + to - 16, splatted) >> (x - (to - 16));
+        return fresh != 0 ? x + __builtin_ctz(fresh) : to;
+    }
+    return findUnlikeScalar(row, x, to, value);
+}
+#endif
+
+std::int64_t ByteScan::findUnlike(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::uint8_t value) {
+#if defined(__SSE2__)
+    return findUnlikeSse2(row, from, to, value);
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return findUnlikeWords(row, from, to, value);
+#else
+    return findUnlikeScalar(row, from, to, value);
+#endif
+}
+
 template <bool Light>
 void ByteScan::runStarts(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::vector<std::int32_t>& out) {
 #if defined(__SSE2__)

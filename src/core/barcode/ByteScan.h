@@ -68,6 +68,22 @@ public:
     static std::int64_t findClassSse2(const std::uint8_t* row, std::int64_t from, std::int64_t to);
 #endif
 
+    // The first x in [from, to) whose pixel is not value, or to: the end of a run of
+    // one mark.
+    static std::int64_t findUnlike(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::uint8_t value);
+    static std::int64_t findUnlikeScalar(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                         std::uint8_t value);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight pixels at a time.
+    static std::int64_t findUnlikeWords(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                        std::uint8_t value);
+#endif
+#if defined(__SSE2__)
+    // Sixteen pixels at a time.
+    static std::int64_t findUnlikeSse2(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                       std::uint8_t value);
+#endif
+
     // The positions in [from, to) where a run of pixels of the class (light: Light)
     // begins (from counts when its pixel is of the class), in ascending order. row is
     // a row's first pixel: the pixels before from may be read too.
