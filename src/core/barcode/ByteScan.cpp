@@ -446,6 +446,147 @@ template void ByteScan::runStartsSse2<true>(const std::uint8_t*, std::int64_t, s
 #endif
 
 // ---------------------------------------------------------------------------------------------
+// Run starts on the rows beside a span
+
+namespace {
+
+// The starts of one block of both rows, bit k for x + k, in the merged order.
+void addMergedStarts(unsigned above, unsigned below, std::int64_t x, std::vector<std::uint32_t>& out) {
+    for (unsigned any = above | below; any != 0; any &= any - 1) {
+        const int k = __builtin_ctz(any);
+        const auto at = static_cast<std::uint32_t>(2 * (x + k));
+        if ((above >> k) & 1u) out.push_back(at);
+        if ((below >> k) & 1u) out.push_back(at + 1);
+    }
+}
+
+// The classes of one row, Bits pixels a time: maskAt(p) gives bit k set where the pixel
+// p[k] is of the class. A run begins where a bit is set and the one before it is not;
+// the pixel before from does not count.
+template <int Bits, bool Light, typename MaskAt>
+class RowStarts {
+public:
+    RowStarts(const std::uint8_t* row, MaskAt maskAt) : row(row), maskAt(maskAt) {}
+
+    unsigned block(std::int64_t x) {
+        if (row == nullptr) return 0;
+        const unsigned mask = maskAt(row + x);
+        const unsigned starts = mask & ~((mask << 1) | carry);
+        carry = mask >> (Bits - 1);
+        return starts;
+    }
+
+    // The n < Bits pixels from x on, the last of the row's pixels looked at.
+    unsigned tail(std::int64_t x, std::int64_t n) {
+        if (row == nullptr) return 0;
+        unsigned mask = 0;
+        if (x + n >= Bits) {
+            // The block that ends at x + n, less the pixels before x (read, not taken).
+            mask = maskAt(row + x + n - Bits) >> (Bits - n);
+        } else {
+            for (std::int64_t k = 0; k < n; ++k) mask |= static_cast<unsigned>(isLight(row[x + k]) == Light) << k;
+        }
+        return mask & ~((mask << 1) | carry);
+    }
+
+private:
+    const std::uint8_t* row;
+    MaskAt maskAt;
+    unsigned carry = 0;
+};
+
+template <int Bits, bool Light, typename MaskAt>
+void mergedRunStarts(const std::uint8_t* above, const std::uint8_t* below, std::int64_t from, std::int64_t to,
+                     MaskAt maskAt, std::vector<std::uint32_t>& out) {
+    out.clear();
+    RowStarts<Bits, Light, MaskAt> a(above, maskAt);
+    RowStarts<Bits, Light, MaskAt> b(below, maskAt);
+    std::int64_t x = from;
+    for (; x + Bits <= to; x += Bits) {
+        const unsigned sa = a.block(x);
+        addMergedStarts(sa, b.block(x), x, out);
+    }
+    if (x >= to) return;
+    const unsigned sa = a.tail(x, to - x);
+    addMergedStarts(sa, b.tail(x, to - x), x, out);
+}
+
+}  // namespace
+
+template <bool Light>
+void ByteScan::neighbourRunStartsScalar(const std::uint8_t* above, const std::uint8_t* below, std::int64_t from,
+                                        std::int64_t to, std::vector<std::uint32_t>& out) {
+    out.clear();
+    bool aboveBefore = false;
+    bool belowBefore = false;
+    for (std::int64_t x = from; x < to; ++x) {
+        const bool aboveHere = above != nullptr && isLight(above[x]) == Light;
+        const bool belowHere = below != nullptr && isLight(below[x]) == Light;
+        if (aboveHere && !aboveBefore) out.push_back(static_cast<std::uint32_t>(2 * x));
+        if (belowHere && !belowBefore) out.push_back(static_cast<std::uint32_t>(2 * x + 1));
+        aboveBefore = aboveHere;
+        belowBefore = belowHere;
+    }
+}
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+template <bool Light>
+void ByteScan::neighbourRunStartsWords(const std::uint8_t* above, const std::uint8_t* below, std::int64_t from,
+                                       std::int64_t to, std::vector<std::uint32_t>& out) {
+    // The top bits of the eight bytes gathered into one byte by a multiply.
+    auto maskAt = [](const std::uint8_t* p) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const auto light = static_cast<unsigned>(((word & topBits) * 0x0002040810204081ull) >> 56);
+        return Light ? light : ~light & 0xFFu;
+    };
+    mergedRunStarts<8, Light>(above, below, from, to, maskAt, out);
+}
+#endif
+
+#if defined(__SSE2__)
+template <bool Light>
+void ByteScan::neighbourRunStartsSse2(const std::uint8_t* above, const std::uint8_t* below, std::int64_t from,
+                                      std::int64_t to, std::vector<std::uint32_t>& out) {
+    auto maskAt = [](const std::uint8_t* p) { return lightMask16(p, Light ? 0u : 0xFFFFu); };
+    mergedRunStarts<16, Light>(above, below, from, to, maskAt, out);
+}
+#endif
+
+template <bool Light>
+void ByteScan::neighbourRunStarts(const std::uint8_t* above, const std::uint8_t* below, std::int64_t from,
+                                  std::int64_t to, std::vector<std::uint32_t>& out) {
+#if defined(__SSE2__)
+    neighbourRunStartsSse2<Light>(above, below, from, to, out);
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    neighbourRunStartsWords<Light>(above, below, from, to, out);
+#else
+    neighbourRunStartsScalar<Light>(above, below, from, to, out);
+#endif
+}
+
+template void ByteScan::neighbourRunStarts<false>(const std::uint8_t*, const std::uint8_t*, std::int64_t, std::int64_t,
+                                         std::vector<std::uint32_t>&);
+template void ByteScan::neighbourRunStarts<true>(const std::uint8_t*, const std::uint8_t*, std::int64_t, std::int64_t,
+                                         std::vector<std::uint32_t>&);
+template void ByteScan::neighbourRunStartsScalar<false>(const std::uint8_t*, const std::uint8_t*, std::int64_t, std::int64_t,
+                                         std::vector<std::uint32_t>&);
+template void ByteScan::neighbourRunStartsScalar<true>(const std::uint8_t*, const std::uint8_t*, std::int64_t, std::int64_t,
+                                         std::vector<std::uint32_t>&);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+template void ByteScan::neighbourRunStartsWords<false>(const std::uint8_t*, const std::uint8_t*, std::int64_t, std::int64_t,
+                                         std::vector<std::uint32_t>&);
+template void ByteScan::neighbourRunStartsWords<true>(const std::uint8_t*, const std::uint8_t*, std::int64_t, std::int64_t,
+                                         std::vector<std::uint32_t>&);
+#endif
+#if defined(__SSE2__)
+template void ByteScan::neighbourRunStartsSse2<false>(const std::uint8_t*, const std::uint8_t*, std::int64_t, std::int64_t,
+                                         std::vector<std::uint32_t>&);
+template void ByteScan::neighbourRunStartsSse2<true>(const std::uint8_t*, const std::uint8_t*, std::int64_t, std::int64_t,
+                                         std::vector<std::uint32_t>&);
+#endif
+
+// ---------------------------------------------------------------------------------------------
 // Class changes
 
 void ByteScan::recordChangesScalar(const std::uint8_t* line, std::int64_t n, std::ptrdiff_t stride,

@@ -100,6 +100,29 @@ public:
                               std::vector<std::int32_t>& out);
 #endif
 
+    // The run starts of runStarts on two rows at once, one list in ascending x with the
+    // row above before the row below at equal x: 2·x for a start above, 2·x + 1 below
+    // (x below 2^31).
+    // above and below are the rows' first pixels, null for a row not looked at.
+    template <bool Light>
+    static void neighbourRunStarts(const std::uint8_t* above, const std::uint8_t* below, std::int64_t from,
+                                   std::int64_t to, std::vector<std::uint32_t>& out);
+    template <bool Light>
+    static void neighbourRunStartsScalar(const std::uint8_t* above, const std::uint8_t* below, std::int64_t from,
+                                         std::int64_t to, std::vector<std::uint32_t>& out);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight pixels' classes at a time as a bit mask.
+    template <bool Light>
+    static void neighbourRunStartsWords(const std::uint8_t* above, const std::uint8_t* below, std::int64_t from,
+                                        std::int64_t to, std::vector<std::uint32_t>& out);
+#endif
+#if defined(__SSE2__)
+    // Sixteen pixels' classes at a time as a bit mask.
+    template <bool Light>
+    static void neighbourRunStartsSse2(const std::uint8_t* above, const std::uint8_t* below, std::int64_t from,
+                                       std::int64_t to, std::vector<std::uint32_t>& out);
+#endif
+
     // Walks the pixels first, first + step, … up to last (inclusive; step ±1) of a line
     // of n pixels spaced stride bytes apart, and writes to found[0], found[1], … (up to
     // six, the rest left as they are) the positions whose class differs from the pixel's
