@@ -95,6 +95,32 @@ TEST(ByteScan, EveryUnlikeFindTwinMatchesTheScalarScan) {
     }
 }
 
+TEST(ByteScan, EveryValueSumTwinMatchesTheScalarSums) {
+    using ValueSums = ByteScan::ValueSums (*)(const std::uint8_t*, std::int64_t, std::int64_t, std::uint8_t);
+    std::vector<std::pair<const char*, ValueSums>> twins = {{"chosen", ByteScan::valueSums}};
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    twins.push_back({"words", ByteScan::valueSumsWords});
+#endif
+#if defined(__SSE2__)
+    twins.push_back({"sse2", ByteScan::valueSumsSse2});
+#endif
+    std::mt19937 random(37);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const std::size_t n = 1 + random() % 150;
+        const std::vector<std::uint8_t> row = runsOfClasses(random, n, 1 + static_cast<int>(random() % 30));
+        const std::uint8_t value = trial % 4 == 0 ? static_cast<std::uint8_t>(random()) : 150;
+        const std::int64_t from = random() % n;
+        const std::int64_t to = from + static_cast<std::int64_t>(random() % (n - from + 1));
+        const ByteScan::ValueSums expected = ByteScan::valueSumsScalar(row.data(), from, to, value);
+        for (const auto& [name, twin] : twins) {
+            const ByteScan::ValueSums sums = twin(row.data(), from, to, value);
+            ASSERT_EQ(sums.count, expected.count) << name << " trial " << trial;
+            ASSERT_EQ(sums.sumX, expected.sumX) << name << " trial " << trial;
+            ASSERT_EQ(sums.sumXX, expected.sumXX) << name << " trial " << trial;
+        }
+    }
+}
+
 TEST(ByteScan, RunStartsAreWhereTheClassBegins) {
     std::mt19937 random(5);
     for (int trial = 0; trial < 1000; ++trial) {

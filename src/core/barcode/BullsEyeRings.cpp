@@ -321,23 +321,27 @@ void BullsEyeRings::fitCorners(const GrayBuf& mono, const RegionFill::Area& ring
         const std::uint8_t* row = pixels + PixelCoordinates::index(0, y, w);
         const void* firstMark = std::memchr(row + x0, RegionFill::ringMark, static_cast<std::size_t>(x1 - x0 + 1));
         if (firstMark == nullptr) continue;
-        const SidesInRow sidesA = monotonic ? sidesInRow(diagonalA, x0, x1, y) : SidesInRow{};
-        const SidesInRow sidesB = monotonic ? sidesInRow(diagonalB, x0, x1, y) : SidesInRow{};
-        for (int x = static_cast<int>(static_cast<const std::uint8_t*>(firstMark) - row); x <= x1;) {
-            const void* mark = std::memchr(row + x, RegionFill::ringMark, static_cast<std::size_t>(x1 - x + 1));
-            if (mark == nullptr) break;
-            const int from = static_cast<int>(static_cast<const std::uint8_t*>(mark) - row);
-            const int to = static_cast<int>(ByteScan::findUnlike(row, from + 1, x1 + 1, RegionFill::ringMark));
-            if (!monotonic) {
+        const int first = static_cast<int>(static_cast<const std::uint8_t*>(firstMark) - row);
+        if (!monotonic) {
+            for (int x = first; x <= x1;) {
+                const void* mark = std::memchr(row + x, RegionFill::ringMark, static_cast<std::size_t>(x1 - x + 1));
+                if (mark == nullptr) break;
+                const int from = static_cast<int>(static_cast<const std::uint8_t*>(mark) - row);
+                const int to = static_cast<int>(ByteScan::findUnlike(row, from + 1, x1 + 1, RegionFill::ringMark));
                 pixelByPixel(from, to, y);
-            } else {
-                for (int at = from; at < to;) {
-                    const int next = std::min({to, sidesA.nextCut(at), sidesB.nextCut(at)});
-                    sideOf(sidesA.at(at), sidesB.at(at)).addRow(at, next, y);
-                    at = next;
-                }
+                x = to;
             }
-            x = to;
+            continue;
+        }
+        // Between the cuts both sides hold: the marks there go to one side at once, in
+        // sums (a fit depends on the sums only, which wrap alike in any order).
+        const SidesInRow sidesA = sidesInRow(diagonalA, x0, x1, y);
+        const SidesInRow sidesB = sidesInRow(diagonalB, x0, x1, y);
+        for (int at = first; at <= x1;) {
+            const int next = std::min({x1 + 1, sidesA.nextCut(at), sidesB.nextCut(at)});
+            const ByteScan::ValueSums marks = ByteScan::valueSums(row, at, next, RegionFill::ringMark);
+            if (marks.count != 0) sideOf(sidesA.at(at), sidesB.at(at)).addRowSums(marks.count, marks.sumX, marks.sumXX, y);
+            at = next;
         }
     }
 

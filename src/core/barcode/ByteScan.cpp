@@ -360,6 +360,107 @@ std::int64_t ByteScan::findUnlike(const std::uint8_t* row, std::int64_t from, st
 #endif
 }
 
+namespace {
+
+// Adds the pixel at x, in wrapping 64-bit arithmetic.
+void addValuePixel(ByteScan::ValueSums& sums, std::int64_t x) {
+    const auto ux = static_cast<std::uint64_t>(x);
+    ++sums.count;
+    sums.sumX += ux;
+    sums.sumXX += ux * ux;
+}
+
+}  // namespace
+
+ByteScan::ValueSums ByteScan::valueSumsScalar(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                              std::uint8_t value) {
+    ValueSums sums;
+    for (std::int64_t x = from; x < to; ++x)
+        if (row[x] == value) addValuePixel(sums, x);
+    return sums;
+}
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+ByteScan::ValueSums ByteScan::valueSumsWords(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                             std::uint8_t value) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t same = 0x0101010101010101ull * value;
+    ValueSums sums;
+    std::int64_t x = from;
+    for (; x + 8 <= to; x += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        const std::uint64_t t = word ^ same;
+        // The top bit of every byte that is zero, that is of every pixel of the value.
+        for (std::uint64_t hits = ~(((t & low7) + low7) | t | low7); hits != 0; hits &= hits - 1)
+            addValuePixel(sums, x + __builtin_ctzll(hits) / 8);
+    }
+    for (; x < to; ++x)
+        if (row[x] == value) addValuePixel(sums, x);
+    return sums;
+}
+#endif
+
+#if defined(__SSE2__)
+ByteScan::ValueSums ByteScan::valueSumsSse2(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                            std::uint8_t value) {
+    const __m128i splatted = _mm_set1_epi8(static_cast<char>(value));
+    const __m128i offsets = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i squares = _mm_setr_epi8(0, 1, 4, 9, 16, 25, 36, 49, 64, 81, 100, 121, static_cast<char>(144),
+                                          static_cast<char>(169), static_cast<char>(196), static_cast<char>(225));
+    const __m128i zero = _mm_setzero_si128();
+    auto byteSum = [&](__m128i v) {
+        const __m128i halves = _mm_sad_epu8(v, zero);
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si32(halves)) +
+               static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
+    };
+    ValueSums sums;
+    // Over a block's hits: n of them, their offsets k summing to sk, the squares to skk;
+    // x + k sums to n·x + sk, (x + k)² to n·x² + 2·x·sk + skk.
+    auto addBlock = [&](std::int64_t x, __m128i hits) {
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (mask == 0) return;
+        const auto n = static_cast<std::uint64_t>(__builtin_popcount(mask));
+        const std::uint64_t sk = byteSum(_mm_and_si128(hits, offsets));
+        const std::uint64_t skk = byteSum(_mm_and_si128(hits, squares));
+        const auto base = static_cast<std::uint64_t>(x);
+        sums.count += n;
+        sums.sumX += n * base + sk;
+        sums.sumXX += n * base * base + 2 * base * sk + skk;
+    };
+    auto hitsAt = [&](std::int64_t x) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), splatted);
+    };
+    std::int64_t x = from;
+    for (; x + 16 <= to; x += 16) addBlock(x, hitsAt(x));
+    if (x < to && to >= 16) {
+        // The block that ends at to, less the pixels before x (read, not counted): lanes
+        // from 16 - (to - x) on are kept.
+        alignas(16) static constexpr std::uint8_t lanes[32] = {0,    0,    0,    0,    0,    0,    0,    0,
+                                                               0,    0,    0,    0,    0,    0,    0,    0,
+                                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + (to - x)));
+        addBlock(to - 16, _mm_and_si128(hitsAt(to - 16), keep));
+        return sums;
+    }
+    for (; x < to; ++x)
+        if (row[x] == value) addValuePixel(sums, x);
+    return sums;
+}
+#endif
+
+ByteScan::ValueSums ByteScan::valueSums(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                        std::uint8_t value) {
+#if defined(__SSE2__)
+    return valueSumsSse2(row, from, to, value);
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return valueSumsWords(row, from, to, value);
+#else
+    return valueSumsScalar(row, from, to, value);
+#endif
+}
+
 template <bool Light>
 void ByteScan::runStarts(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::vector<std::int32_t>& out) {
 #if defined(__SSE2__)

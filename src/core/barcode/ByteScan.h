@@ -84,6 +84,24 @@ public:
                                        std::uint8_t value);
 #endif
 
+    // The number of pixels in [from, to) whose value is value, and the sums of their x
+    // and x²; the sums wrap modulo 2^64 as running sums of 64-bit terms do.
+    struct ValueSums {
+        std::uint64_t count = 0;
+        std::uint64_t sumX = 0;
+        std::uint64_t sumXX = 0;
+    };
+    static ValueSums valueSums(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::uint8_t value);
+    static ValueSums valueSumsScalar(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::uint8_t value);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight pixels at a time, skipping words without the value.
+    static ValueSums valueSumsWords(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::uint8_t value);
+#endif
+#if defined(__SSE2__)
+    // Sixteen pixels at a time, the offsets and their squares summed by byte sums.
+    static ValueSums valueSumsSse2(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::uint8_t value);
+#endif
+
     // The positions in [from, to) where a run of pixels of the class (light: Light)
     // begins (from counts when its pixel is of the class), in ascending order. row is
     // a row's first pixel: the pixels before from may be read too.
