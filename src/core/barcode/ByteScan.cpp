@@ -600,16 +600,33 @@ template <int Bits, bool Light, typename MaskAt>
 void mergedRunStarts(const std::uint8_t* above, const std::uint8_t* below, std::int64_t from, std::int64_t to,
                      MaskAt maskAt, std::vector<std::uint32_t>& out) {
     out.clear();
+    if (above == nullptr || below == nullptr) {
+        // One row only, as beside a span that lies within the one that queued it.
+        const std::uint8_t* row = above != nullptr ? above : below;
+        if (row == nullptr) return;
+        const std::uint32_t onBelow = above != nullptr ? 0u : 1u;
+        RowStarts<Bits, Light, MaskAt> r(row, maskAt);
+        auto add = [&](unsigned starts, std::int64_t x) {
+            for (; starts != 0; starts &= starts - 1)
+                out.push_back(static_cast<std::uint32_t>(2 * (x + __builtin_ctz(starts))) + onBelow);
+        };
+        std::int64_t x = from;
+        for (; x + Bits <= to; x += Bits) add(r.block(x), x);
+        if (x < to) add(r.tail(x, to - x), x);
+        return;
+    }
     RowStarts<Bits, Light, MaskAt> a(above, maskAt);
     RowStarts<Bits, Light, MaskAt> b(below, maskAt);
     std::int64_t x = from;
     for (; x + Bits <= to; x += Bits) {
         const unsigned sa = a.block(x);
-        addMergedStarts(sa, b.block(x), x, out);
+        const unsigned sb = b.block(x);
+        if ((sa | sb) != 0) addMergedStarts(sa, sb, x, out);
     }
     if (x >= to) return;
     const unsigned sa = a.tail(x, to - x);
-    addMergedStarts(sa, b.tail(x, to - x), x, out);
+    const unsigned sb = b.tail(x, to - x);
+    if ((sa | sb) != 0) addMergedStarts(sa, sb, x, out);
 }
 
 }  // namespace
