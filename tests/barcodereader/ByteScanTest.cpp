@@ -64,6 +64,63 @@ TEST(ByteScan, EveryFindTwinMatchesTheScalarScan) {
     }
 }
 
+TEST(ByteScan, EveryUnlikeFindTwinMatchesTheScalarScan) {
+    using FindUnlike = std::int64_t (*)(const std::uint8_t*, std::int64_t, std::int64_t, std::uint8_t);
+    std::vector<std::pair<const char*, FindUnlike>> twins = {{"chosen", ByteScan::findUnlike}};
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    twins.push_back({"words", ByteScan::findUnlikeWords});
+#endif
+#if defined(__SSE2__)
+    twins.push_back({"sse2", ByteScan::findUnlikeSse2});
+#endif
+    std::mt19937 random(23);
+    for (int trial = 0; trial < 3000; ++trial) {
+        // Runs of the mark between other values, a top bit apart or a single bit.
+        const std::uint8_t mark = trial % 3 == 0 ? 150 : static_cast<std::uint8_t>(random());
+        const std::uint8_t others[] = {static_cast<std::uint8_t>(mark ^ 0x80), static_cast<std::uint8_t>(mark ^ 1),
+                                       static_cast<std::uint8_t>(random())};
+        const std::size_t n = 1 + random() % 120;
+        const int maxRun = 1 + static_cast<int>(random() % 40);
+        std::vector<std::uint8_t> row(n);
+        bool marked = random() % 2 != 0;
+        for (std::size_t i = 0; i < n;) {
+            const std::size_t run = 1 + random() % static_cast<unsigned>(maxRun);
+            for (std::size_t k = 0; k < run && i < n; ++k, ++i) row[i] = marked ? mark : others[random() % 3];
+            marked = !marked;
+        }
+        const std::int64_t from = random() % n;
+        const std::int64_t to = from + static_cast<std::int64_t>(random() % (n - from + 1));
+        const std::int64_t expected = ByteScan::findUnlikeScalar(row.data(), from, to, mark);
+        for (const auto& [name, twin] : twins) ASSERT_EQ(twin(row.data(), from, to, mark), expected) << name << " trial " << trial;
+    }
+}
+
+TEST(ByteScan, EveryValueSumTwinMatchesTheScalarSums) {
+    using ValueSums = ByteScan::ValueSums (*)(const std::uint8_t*, std::int64_t, std::int64_t, std::uint8_t);
+    std::vector<std::pair<const char*, ValueSums>> twins = {{"chosen", ByteScan::valueSums}};
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    twins.push_back({"words", ByteScan::valueSumsWords});
+#endif
+#if defined(__SSE2__)
+    twins.push_back({"sse2", ByteScan::valueSumsSse2});
+#endif
+    std::mt19937 random(37);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const std::size_t n = 1 + random() % 150;
+        const std::vector<std::uint8_t> row = runsOfClasses(random, n, 1 + static_cast<int>(random() % 30));
+        const std::uint8_t value = trial % 4 == 0 ? static_cast<std::uint8_t>(random()) : 150;
+        const std::int64_t from = random() % n;
+        const std::int64_t to = from + static_cast<std::int64_t>(random() % (n - from + 1));
+        const ByteScan::ValueSums expected = ByteScan::valueSumsScalar(row.data(), from, to, value);
+        for (const auto& [name, twin] : twins) {
+            const ByteScan::ValueSums sums = twin(row.data(), from, to, value);
+            ASSERT_EQ(sums.count, expected.count) << name << " trial " << trial;
+            ASSERT_EQ(sums.sumX, expected.sumX) << name << " trial " << trial;
+            ASSERT_EQ(sums.sumXX, expected.sumXX) << name << " trial " << trial;
+        }
+    }
+}
+
 TEST(ByteScan, RunStartsAreWhereTheClassBegins) {
     std::mt19937 random(5);
     for (int trial = 0; trial < 1000; ++trial) {
@@ -89,6 +146,52 @@ TEST(ByteScan, RunStartsAreWhereTheClassBegins) {
                 std::vector<std::int32_t> starts = {99};  // replaced, not added to
                 twin(row.data(), from, to, starts);
                 ASSERT_EQ(starts, expected) << name << " trial " << trial;
+            }
+        }
+    }
+}
+
+// The merged starts of two rows: those of runStarts on each, above before below at equal x.
+TEST(ByteScan, NeighbourRunStartsMergeBothRowsRunStarts) {
+    using NeighbourStarts = void (*)(const std::uint8_t*, const std::uint8_t*, std::int64_t, std::int64_t,
+                                     std::vector<std::uint32_t>&);
+    std::mt19937 random(31);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const std::size_t n = 1 + random() % 100;
+        const std::vector<std::uint8_t> above = runsOfClasses(random, n, 1 + static_cast<int>(random() % 20));
+        const std::vector<std::uint8_t> below = runsOfClasses(random, n, 1 + static_cast<int>(random() % 20));
+        const std::int64_t from = random() % n;
+        const std::int64_t to = from + static_cast<std::int64_t>(random() % (n - from + 1));
+        const unsigned rows = random() % 4;  // which rows are looked at
+        const std::uint8_t* a = (rows & 1u) != 0 ? above.data() : nullptr;
+        const std::uint8_t* b = (rows & 2u) != 0 ? below.data() : nullptr;
+        for (bool light : {false, true}) {
+            std::vector<std::int32_t> startsAbove;
+            std::vector<std::int32_t> startsBelow;
+            if (a != nullptr) (light ? ByteScan::runStarts<true> : ByteScan::runStarts<false>)(a, from, to, startsAbove);
+            if (b != nullptr) (light ? ByteScan::runStarts<true> : ByteScan::runStarts<false>)(b, from, to, startsBelow);
+            std::vector<std::uint32_t> expected;
+            for (std::size_t i = 0, j = 0; i < startsAbove.size() || j < startsBelow.size();) {
+                if (j == startsBelow.size() || (i < startsAbove.size() && startsAbove[i] <= startsBelow[j]))
+                    expected.push_back(2u * static_cast<std::uint32_t>(startsAbove[i++]));
+                else
+                    expected.push_back(2u * static_cast<std::uint32_t>(startsBelow[j++]) + 1u);
+            }
+            std::vector<std::pair<const char*, NeighbourStarts>> twins = {
+                {"chosen", light ? ByteScan::neighbourRunStarts<true> : ByteScan::neighbourRunStarts<false>},
+                {"scalar", light ? ByteScan::neighbourRunStartsScalar<true> : ByteScan::neighbourRunStartsScalar<false>}};
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            twins.push_back(
+                {"words", light ? ByteScan::neighbourRunStartsWords<true> : ByteScan::neighbourRunStartsWords<false>});
+#endif
+#if defined(__SSE2__)
+            twins.push_back(
+                {"sse2", light ? ByteScan::neighbourRunStartsSse2<true> : ByteScan::neighbourRunStartsSse2<false>});
+#endif
+            for (const auto& [name, twin] : twins) {
+                std::vector<std::uint32_t> starts = {99};  // replaced, not added to
+                twin(a, b, from, to, starts);
+                ASSERT_EQ(starts, expected) << name << " trial " << trial << " light " << light;
             }
         }
     }

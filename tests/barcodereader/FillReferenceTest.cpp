@@ -114,6 +114,8 @@ TEST(FillReference, FillsMatchThePixelByPixelDefinition) {
         ASSERT_EQ(tally.count, expected.count);
         ASSERT_EQ(tally.sumX, expected.sumX);
         ASSERT_EQ(tally.sumY, expected.sumY);
+        // A ring fill stopped at its budget leaves the same seeds queued.
+        ASSERT_EQ(fill.pendingSeeds(), expected.seeds.size());
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) ASSERT_EQ(mono.get(x, y), copy.get(x, y)) << x << "," << y;
         if (kind == 2)

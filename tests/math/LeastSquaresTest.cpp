@@ -166,5 +166,36 @@ TEST(LeastSquaresTest, RowsSumAsTheirPoints) {
     }
 }
 
+// Scattered points of a row added by their count and sums fit exactly as one by one,
+// where the sums wrap too (huge coordinates, negative rows).
+TEST(LeastSquaresTest, RowSumsSumAsTheirPoints) {
+    const struct {
+        std::vector<int> xs;
+        int y;
+    } rows[] = {{{0}, 0},           {{3, 5, 6, 40}, 7},           {{100, 1919}, 1079},
+                {{-5, 2, 4}, -12},  {{2147483647, 2147483646}, 3}, {{-2147483647 - 1, 9}, 2147483647}};
+    for (const auto& row : rows) {
+        LeastSquares bySums;
+        LeastSquares byPoint;
+        std::uint64_t n = 0, sumX = 0, sumXX = 0;
+        for (int x : row.xs) {
+            byPoint.addPoint(x, row.y);
+            const auto ux = static_cast<std::uint64_t>(static_cast<std::int64_t>(x));
+            ++n;
+            sumX += ux;
+            sumXX += ux * ux;
+        }
+        bySums.addRowSums(n, sumX, sumXX, row.y);
+        bySums.addPoint(17, 5);
+        byPoint.addPoint(17, 5);
+        SCOPED_TRACE(std::to_string(row.y));
+        auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+        EXPECT_TRUE(same(bySums.getA(), byPoint.getA()));
+        EXPECT_TRUE(same(bySums.getB(), byPoint.getB()));
+        EXPECT_TRUE(same(bySums.getAv(), byPoint.getAv()));
+        EXPECT_TRUE(same(bySums.getBv(), byPoint.getBv()));
+    }
+}
+
 }  // namespace
 }  // namespace AztecCore::Math

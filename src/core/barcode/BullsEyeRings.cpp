@@ -45,10 +45,31 @@ struct SidesInRow {
     }
 };
 
+// Where along the row a line's value a·x + b·y + c would reach the level: a guess at a
+// cut, clamped to [from, x1 + 1] (NaN and infinities included).
+int guessedCut(const Math::StraightLine& line, int from, int x1, int y, double level) {
+    const double x = std::ceil((level - line.b * y - line.c) / line.a);
+    if (!(x > from)) return from;
+    if (!(x < x1 + 1.0)) return x1 + 1;
+    return static_cast<int>(x);
+}
+
 SidesInRow sidesInRow(const Math::StraightLine& line, int x0, int x1, int y) {
     auto sideAt = [&](int x) { return Math::LinearAlgebra::sideOfLine(line, PointF(x, y)); };
+    // Whether x is the first position in [from, x1 + 1] past the pixels of side v.
+    auto firstOtherIs = [&](int x, int from, int v) {
+        return (x == from || sideAt(x - 1) == v) && (x > x1 || sideAt(x) != v);
+    };
     // The first x in [from, x1] whose side differs from v, or x1 + 1: those form a suffix.
+    // The line's own crossing of the side's band is tried first, the search is the rule.
     auto firstOther = [&](int from, int v) {
+        constexpr double band = 1e-4;
+        const bool rising = line.a > 0.0;
+        const double level = v < 0 ? -band : v > 0 ? band : (rising ? band : -band);
+        if (sideAt(x1) == v) return x1 + 1;
+        const int guess = guessedCut(line, from, x1, y, level);
+        for (int x : {guess, guess + 1, guess - 1})
+            if (x >= from && x <= x1 + 1 && firstOtherIs(x, from, v)) return x;
         int low = from;
         int high = x1 + 1;
         while (low < high) {
@@ -310,24 +331,27 @@ void BullsEyeRings::fitCorners(const GrayBuf& mono, const RegionFill::Area& ring
         const std::uint8_t* row = pixels + PixelCoordinates::index(0, y, w);
         const void* firstMark = std::memchr(row + x0, RegionFill::ringMark, static_cast<std::size_t>(x1 - x0 + 1));
         if (firstMark == nullptr) continue;
-        const SidesInRow sidesA = monotonic ? sidesInRow(diagonalA, x0, x1, y) : SidesInRow{};
-        const SidesInRow sidesB = monotonic ? sidesInRow(diagonalB, x0, x1, y) : SidesInRow{};
-        for (int x = static_cast<int>(static_cast<const std::uint8_t*>(firstMark) - row); x <= x1;) {
-            const void* mark = std::memchr(row + x, RegionFill::ringMark, static_cast<std::size_t>(x1 - x + 1));
-            if (mark == nullptr) break;
-            const int from = static_cast<int>(static_cast<const std::uint8_t*>(mark) - row);
-            int to = from + 1;
-            while (to <= x1 && row[to] == RegionFill::ringMark) ++to;
-            if (!monotonic) {
+        const int first = static_cast<int>(static_cast<const std::uint8_t*>(firstMark) - row);
+        if (!monotonic) {
+            for (int x = first; x <= x1;) {
+                const void* mark = std::memchr(row + x, RegionFill::ringMark, static_cast<std::size_t>(x1 - x + 1));
+                if (mark == nullptr) break;
+                const int from = static_cast<int>(static_cast<const std::uint8_t*>(mark) - row);
+                const int to = static_cast<int>(ByteScan::findUnlike(row, from + 1, x1 + 1, RegionFill::ringMark));
                 pixelByPixel(from, to, y);
-            } else {
-                for (int at = from; at < to;) {
-                    const int next = std::min({to, sidesA.nextCut(at), sidesB.nextCut(at)});
-                    sideOf(sidesA.at(at), sidesB.at(at)).addRow(at, next, y);
-                    at = next;
-                }
+                x = to;
             }
-            x = to;
+            continue;
+        }
+        // Between the cuts both sides hold: the marks there go to one side at once, in
+        // sums (a fit depends on the sums only, which wrap alike in any order).
+        const SidesInRow sidesA = sidesInRow(diagonalA, x0, x1, y);
+        const SidesInRow sidesB = sidesInRow(diagonalB, x0, x1, y);
+        for (int at = first; at <= x1;) {
+            const int next = std::min({x1 + 1, sidesA.nextCut(at), sidesB.nextCut(at)});
+            const ByteScan::ValueSums marks = ByteScan::valueSums(row, at, next, RegionFill::ringMark);
+            if (marks.count != 0) sideOf(sidesA.at(at), sidesB.at(at)).addRowSums(marks.count, marks.sumX, marks.sumXX, y);
+            at = next;
         }
     }
 

@@ -297,6 +297,170 @@ std::int64_t ByteScan::findClass(const std::uint8_t* row, std::int64_t from, std
 #endif
 }
 
+std::int64_t ByteScan::findUnlikeScalar(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                        std::uint8_t value) {
+    for (std::int64_t x = from; x < to; ++x)
+        if (row[x] != value) return x;
+    return to;
+}
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+std::int64_t ByteScan::findUnlikeWords(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                       std::uint8_t value) {
+    const std::uint64_t same = 0x0101010101010101ull * value;  // zero bytes where a pixel is value
+    std::int64_t x = from;
+    for (; x + 8 <= to; x += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        if (const std::uint64_t other = word ^ same) return x + __builtin_ctzll(other) / 8;
+    }
+    if (x < to && to - from >= 8) {
+        // The last few pixels from the word that ends at to, less the bytes already seen.
+        std::uint64_t word;
+        std::memcpy(&word, row + to - 8, sizeof word);
+        const std::uint64_t fresh = (word ^ same) >> (8 * (x - (to - 8)));
+        return fresh != 0 ? x + __builtin_ctzll(fresh) / 8 : to;
+    }
+    return findUnlikeScalar(row, x, to, value);
+}
+#endif
+
+#if defined(__SSE2__)
+namespace {
+
+// One bit per pixel of the sixteen at p, set where the pixel is not value.
+unsigned unlikeMask16(const std::uint8_t* p, __m128i value) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, value))) & 0xFFFFu;
+}
+
+}  // namespace
+
+std::int64_t ByteScan::findUnlikeSse2(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                      std::uint8_t value) {
+    const __m128i splatted = _mm_set1_epi8(static_cast<char>(value));
+    std::int64_t x = from;
+    for (; x + 16 <= to; x += 16)
+        if (const unsigned other = unlikeMask16(row + x, splatted)) return x + __builtin_ctz(other);
+    if (x < to && to - from >= 16) {
+        const unsigned fresh = unlikeMask16(row + to - 16, splatted) >> (x - (to - 16));
+        return fresh != 0 ? x + __builtin_ctz(fresh) : to;
+    }
+    return findUnlikeScalar(row, x, to, value);
+}
+#endif
+
+std::int64_t ByteScan::findUnlike(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::uint8_t value) {
+#if defined(__SSE2__)
+    return findUnlikeSse2(row, from, to, value);
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return findUnlikeWords(row, from, to, value);
+#else
+    return findUnlikeScalar(row, from, to, value);
+#endif
+}
+
+namespace {
+
+// Adds the pixel at x, in wrapping 64-bit arithmetic.
+void addValuePixel(ByteScan::ValueSums& sums, std::int64_t x) {
+    const auto ux = static_cast<std::uint64_t>(x);
+    ++sums.count;
+    sums.sumX += ux;
+    sums.sumXX += ux * ux;
+}
+
+}  // namespace
+
+ByteScan::ValueSums ByteScan::valueSumsScalar(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                              std::uint8_t value) {
+    ValueSums sums;
+    for (std::int64_t x = from; x < to; ++x)
+        if (row[x] == value) addValuePixel(sums, x);
+    return sums;
+}
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+ByteScan::ValueSums ByteScan::valueSumsWords(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                             std::uint8_t value) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t same = 0x0101010101010101ull * value;
+    ValueSums sums;
+    std::int64_t x = from;
+    for (; x + 8 <= to; x += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        const std::uint64_t t = word ^ same;
+        // The top bit of every byte that is zero, that is of every pixel of the value.
+        for (std::uint64_t hits = ~(((t & low7) + low7) | t | low7); hits != 0; hits &= hits - 1)
+            addValuePixel(sums, x + __builtin_ctzll(hits) / 8);
+    }
+    for (; x < to; ++x)
+        if (row[x] == value) addValuePixel(sums, x);
+    return sums;
+}
+#endif
+
+#if defined(__SSE2__)
+ByteScan::ValueSums ByteScan::valueSumsSse2(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                            std::uint8_t value) {
+    const __m128i splatted = _mm_set1_epi8(static_cast<char>(value));
+    const __m128i offsets = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i squares = _mm_setr_epi8(0, 1, 4, 9, 16, 25, 36, 49, 64, 81, 100, 121, static_cast<char>(144),
+                                          static_cast<char>(169), static_cast<char>(196), static_cast<char>(225));
+    const __m128i zero = _mm_setzero_si128();
+    auto byteSum = [&](__m128i v) {
+        const __m128i halves = _mm_sad_epu8(v, zero);
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si32(halves)) +
+               static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
+    };
+    ValueSums sums;
+    // Over a block's hits: n of them, their offsets k summing to sk, the squares to skk;
+    // x + k sums to n·x + sk, (x + k)² to n·x² + 2·x·sk + skk.
+    auto addBlock = [&](std::int64_t x, __m128i hits) {
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (mask == 0) return;
+        const auto n = static_cast<std::uint64_t>(__builtin_popcount(mask));
+        const std::uint64_t sk = byteSum(_mm_and_si128(hits, offsets));
+        const std::uint64_t skk = byteSum(_mm_and_si128(hits, squares));
+        const auto base = static_cast<std::uint64_t>(x);
+        sums.count += n;
+        sums.sumX += n * base + sk;
+        sums.sumXX += n * base * base + 2 * base * sk + skk;
+    };
+    auto hitsAt = [&](std::int64_t x) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), splatted);
+    };
+    std::int64_t x = from;
+    for (; x + 16 <= to; x += 16) addBlock(x, hitsAt(x));
+    if (x < to && to >= 16) {
+        // The block that ends at to, less the pixels before x (read, not counted): lanes
+        // from 16 - (to - x) on are kept.
+        alignas(16) static constexpr std::uint8_t lanes[32] = {0,    0,    0,    0,    0,    0,    0,    0,
+                                                               0,    0,    0,    0,    0,    0,    0,    0,
+                                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + (to - x)));
+        addBlock(to - 16, _mm_and_si128(hitsAt(to - 16), keep));
+        return sums;
+    }
+    for (; x < to; ++x)
+        if (row[x] == value) addValuePixel(sums, x);
+    return sums;
+}
+#endif
+
+ByteScan::ValueSums ByteScan::valueSums(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                        std::uint8_t value) {
+#if defined(__SSE2__)
+    return valueSumsSse2(row, from, to, value);
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return valueSumsWords(row, from, to, value);
+#else
+    return valueSumsScalar(row, from, to, value);
+#endif
+}
+
 template <bool Light>
 void ByteScan::runStarts(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::vector<std::int32_t>& out) {
 #if defined(__SSE2__)
@@ -380,6 +544,164 @@ template void ByteScan::runStartsSse2<false>(const std::uint8_t*, std::int64_t, 
                                              std::vector<std::int32_t>&);
 template void ByteScan::runStartsSse2<true>(const std::uint8_t*, std::int64_t, std::int64_t,
                                             std::vector<std::int32_t>&);
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Run starts on the rows beside a span
+
+namespace {
+
+// The starts of one block of both rows, bit k for x + k, in the merged order.
+void addMergedStarts(unsigned above, unsigned below, std::int64_t x, std::vector<std::uint32_t>& out) {
+    for (unsigned any = above | below; any != 0; any &= any - 1) {
+        const int k = __builtin_ctz(any);
+        const auto at = static_cast<std::uint32_t>(2 * (x + k));
+        if ((above >> k) & 1u) out.push_back(at);
+        if ((below >> k) & 1u) out.push_back(at + 1);
+    }
+}
+
+// The classes of one row, Bits pixels a time: maskAt(p) gives bit k set where the pixel
+// p[k] is of the class. A run begins where a bit is set and the one before it is not;
+// the pixel before from does not count.
+template <int Bits, bool Light, typename MaskAt>
+class RowStarts {
+public:
+    RowStarts(const std::uint8_t* row, MaskAt maskAt) : row(row), maskAt(maskAt) {}
+
+    unsigned block(std::int64_t x) {
+        if (row == nullptr) return 0;
+        const unsigned mask = maskAt(row + x);
+        const unsigned starts = mask & ~((mask << 1) | carry);
+        carry = mask >> (Bits - 1);
+        return starts;
+    }
+
+    // The n < Bits pixels from x on, the last of the row's pixels looked at.
+    unsigned tail(std::int64_t x, std::int64_t n) {
+        if (row == nullptr) return 0;
+        unsigned mask = 0;
+        if (x + n >= Bits) {
+            // The block that ends at x + n, less the pixels before x (read, not taken).
+            mask = maskAt(row + x + n - Bits) >> (Bits - n);
+        } else {
+            for (std::int64_t k = 0; k < n; ++k) mask |= static_cast<unsigned>(isLight(row[x + k]) == Light) << k;
+        }
+        return mask & ~((mask << 1) | carry);
+    }
+
+private:
+    const std::uint8_t* row;
+    MaskAt maskAt;
+    unsigned carry = 0;
+};
+
+template <int Bits, bool Light, typename MaskAt>
+void mergedRunStarts(const std::uint8_t* above, const std::uint8_t* below, std::int64_t from, std::int64_t to,
+                     MaskAt maskAt, std::vector<std::uint32_t>& out) {
+    out.clear();
+    if (above == nullptr || below == nullptr) {
+        // One row only, as beside a span that lies within the one that queued it.
+        const std::uint8_t* row = above != nullptr ? above : below;
+        if (row == nullptr) return;
+        const std::uint32_t onBelow = above != nullptr ? 0u : 1u;
+        RowStarts<Bits, Light, MaskAt> r(row, maskAt);
+        auto add = [&](unsigned starts, std::int64_t x) {
+            for (; starts != 0; starts &= starts - 1)
+                out.push_back(static_cast<std::uint32_t>(2 * (x + __builtin_ctz(starts))) + onBelow);
+        };
+        std::int64_t x = from;
+        for (; x + Bits <= to; x += Bits) add(r.block(x), x);
+        if (x < to) add(r.tail(x, to - x), x);
+        return;
+    }
+    RowStarts<Bits, Light, MaskAt> a(above, maskAt);
+    RowStarts<Bits, Light, MaskAt> b(below, maskAt);
+    std::int64_t x = from;
+    for (; x + Bits <= to; x += Bits) {
+        const unsigned sa = a.block(x);
+        const unsigned sb = b.block(x);
+        if ((sa | sb) != 0) addMergedStarts(sa, sb, x, out);
+    }
+    if (x >= to) return;
+    const unsigned sa = a.tail(x, to - x);
+    const unsigned sb = b.tail(x, to - x);
+    if ((sa | sb) != 0) addMergedStarts(sa, sb, x, out);
+}
+
+}  // namespace
+
+template <bool Light>
+void ByteScan::neighbourRunStartsScalar(const std::uint8_t* above, const std::uint8_t* below, std::int64_t from,
+                                        std::int64_t to, std::vector<std::uint32_t>& out) {
+    out.clear();
+    bool aboveBefore = false;
+    bool belowBefore = false;
+    for (std::int64_t x = from; x < to; ++x) {
+        const bool aboveHere = above != nullptr && isLight(above[x]) == Light;
+        const bool belowHere = below != nullptr && isLight(below[x]) == Light;
+        if (aboveHere && !aboveBefore) out.push_back(static_cast<std::uint32_t>(2 * x));
+        if (belowHere && !belowBefore) out.push_back(static_cast<std::uint32_t>(2 * x + 1));
+        aboveBefore = aboveHere;
+        belowBefore = belowHere;
+    }
+}
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+template <bool Light>
+void ByteScan::neighbourRunStartsWords(const std::uint8_t* above, const std::uint8_t* below, std::int64_t from,
+                                       std::int64_t to, std::vector<std::uint32_t>& out) {
+    // The top bits of the eight bytes gathered into one byte by a multiply.
+    auto maskAt = [](const std::uint8_t* p) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const auto light = static_cast<unsigned>(((word & topBits) * 0x0002040810204081ull) >> 56);
+        return Light ? light : ~light & 0xFFu;
+    };
+    mergedRunStarts<8, Light>(above, below, from, to, maskAt, out);
+}
+#endif
+
+#if defined(__SSE2__)
+template <bool Light>
+void ByteScan::neighbourRunStartsSse2(const std::uint8_t* above, const std::uint8_t* below, std::int64_t from,
+                                      std::int64_t to, std::vector<std::uint32_t>& out) {
+    auto maskAt = [](const std::uint8_t* p) { return lightMask16(p, Light ? 0u : 0xFFFFu); };
+    mergedRunStarts<16, Light>(above, below, from, to, maskAt, out);
+}
+#endif
+
+template <bool Light>
+void ByteScan::neighbourRunStarts(const std::uint8_t* above, const std::uint8_t* below, std::int64_t from,
+                                  std::int64_t to, std::vector<std::uint32_t>& out) {
+#if defined(__SSE2__)
+    neighbourRunStartsSse2<Light>(above, below, from, to, out);
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    neighbourRunStartsWords<Light>(above, below, from, to, out);
+#else
+    neighbourRunStartsScalar<Light>(above, below, from, to, out);
+#endif
+}
+
+template void ByteScan::neighbourRunStarts<false>(const std::uint8_t*, const std::uint8_t*, std::int64_t, std::int64_t,
+                                         std::vector<std::uint32_t>&);
+template void ByteScan::neighbourRunStarts<true>(const std::uint8_t*, const std::uint8_t*, std::int64_t, std::int64_t,
+                                         std::vector<std::uint32_t>&);
+template void ByteScan::neighbourRunStartsScalar<false>(const std::uint8_t*, const std::uint8_t*, std::int64_t, std::int64_t,
+                                         std::vector<std::uint32_t>&);
+template void ByteScan::neighbourRunStartsScalar<true>(const std::uint8_t*, const std::uint8_t*, std::int64_t, std::int64_t,
+                                         std::vector<std::uint32_t>&);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+template void ByteScan::neighbourRunStartsWords<false>(const std::uint8_t*, const std::uint8_t*, std::int64_t, std::int64_t,
+                                         std::vector<std::uint32_t>&);
+template void ByteScan::neighbourRunStartsWords<true>(const std::uint8_t*, const std::uint8_t*, std::int64_t, std::int64_t,
+                                         std::vector<std::uint32_t>&);
+#endif
+#if defined(__SSE2__)
+template void ByteScan::neighbourRunStartsSse2<false>(const std::uint8_t*, const std::uint8_t*, std::int64_t, std::int64_t,
+                                         std::vector<std::uint32_t>&);
+template void ByteScan::neighbourRunStartsSse2<true>(const std::uint8_t*, const std::uint8_t*, std::int64_t, std::int64_t,
+                                         std::vector<std::uint32_t>&);
 #endif
 
 // ---------------------------------------------------------------------------------------------

@@ -68,6 +68,40 @@ public:
     static std::int64_t findClassSse2(const std::uint8_t* row, std::int64_t from, std::int64_t to);
 #endif
 
+    // The first x in [from, to) whose pixel is not value, or to: the end of a run of
+    // one mark.
+    static std::int64_t findUnlike(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::uint8_t value);
+    static std::int64_t findUnlikeScalar(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                         std::uint8_t value);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight pixels at a time.
+    static std::int64_t findUnlikeWords(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                        std::uint8_t value);
+#endif
+#if defined(__SSE2__)
+    // Sixteen pixels at a time.
+    static std::int64_t findUnlikeSse2(const std::uint8_t* row, std::int64_t from, std::int64_t to,
+                                       std::uint8_t value);
+#endif
+
+    // The number of pixels in [from, to) whose value is value, and the sums of their x
+    // and x²; the sums wrap modulo 2^64 as running sums of 64-bit terms do.
+    struct ValueSums {
+        std::uint64_t count = 0;
+        std::uint64_t sumX = 0;
+        std::uint64_t sumXX = 0;
+    };
+    static ValueSums valueSums(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::uint8_t value);
+    static ValueSums valueSumsScalar(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::uint8_t value);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight pixels at a time, skipping words without the value.
+    static ValueSums valueSumsWords(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::uint8_t value);
+#endif
+#if defined(__SSE2__)
+    // Sixteen pixels at a time, the offsets and their squares summed by byte sums.
+    static ValueSums valueSumsSse2(const std::uint8_t* row, std::int64_t from, std::int64_t to, std::uint8_t value);
+#endif
+
     // The positions in [from, to) where a run of pixels of the class (light: Light)
     // begins (from counts when its pixel is of the class), in ascending order. row is
     // a row's first pixel: the pixels before from may be read too.
@@ -82,6 +116,29 @@ public:
     template <bool Light>
     static void runStartsSse2(const std::uint8_t* row, std::int64_t from, std::int64_t to,
                               std::vector<std::int32_t>& out);
+#endif
+
+    // The run starts of runStarts on two rows at once, one list in ascending x with the
+    // row above before the row below at equal x: 2·x for a start above, 2·x + 1 below
+    // (x below 2^31).
+    // above and below are the rows' first pixels, null for a row not looked at.
+    template <bool Light>
+    static void neighbourRunStarts(const std::uint8_t* above, const std::uint8_t* below, std::int64_t from,
+                                   std::int64_t to, std::vector<std::uint32_t>& out);
+    template <bool Light>
+    static void neighbourRunStartsScalar(const std::uint8_t* above, const std::uint8_t* below, std::int64_t from,
+                                         std::int64_t to, std::vector<std::uint32_t>& out);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight pixels' classes at a time as a bit mask.
+    template <bool Light>
+    static void neighbourRunStartsWords(const std::uint8_t* above, const std::uint8_t* below, std::int64_t from,
+                                        std::int64_t to, std::vector<std::uint32_t>& out);
+#endif
+#if defined(__SSE2__)
+    // Sixteen pixels' classes at a time as a bit mask.
+    template <bool Light>
+    static void neighbourRunStartsSse2(const std::uint8_t* above, const std::uint8_t* below, std::int64_t from,
+                                       std::int64_t to, std::vector<std::uint32_t>& out);
 #endif
 
     // Walks the pixels first, first + step, … up to last (inclusive; step ±1) of a line

@@ -40,7 +40,7 @@ PointF RegionFill::Tally::centroid() const {
 }
 
 RegionFill::Job RegionFill::jobFor(Image::GrayBuf& mono, const Area& area, Tally& tally) {
-    return {mono, area, tally, mono.getWidth(), mono.getHeight(), mono.getChannel()->pixels()};
+    return {mono, area, tally, mono.getWidth(), mono.getHeight(), mono.getChannel()->pixels(), false};
 }
 
 RegionFill::Tally RegionFill::run(Kind kind, Image::GrayBuf& mono, const Area& area, PointI seed) {
@@ -106,6 +106,7 @@ void RegionFill::fill(Job& job, std::int64_t x, std::int64_t y) {
         job.tally.turnedExtremes.fill(PointI(0, 0));
         ringLog.clear();
     }
+    job.drains = drainsQueue<K>(job, x, y);
     step<K>(job, x, y);
     while (seedHead < seeds.size()) {
         if (K == Kind::Ring && job.tally.count >= job.area.limit) return;  // the rest stays queued
@@ -114,6 +115,24 @@ void RegionFill::fill(Job& job, std::int64_t x, std::int64_t y) {
         ++seedHead;
     }
     clearSeeds();
+}
+
+// Whether the fill under way takes every queued seed before it ends: the dark and light
+// fills always do; the ring fill when its budget outlasts every pixel it could take, a
+// seed inside a window inside the image taking each pixel of the window's inside once.
+// A seed on a pixel already marked then never takes anything and need not be queued.
+template <RegionFill::Kind K>
+bool RegionFill::drainsQueue(const Job& job, std::int64_t x, std::int64_t y) {
+    if constexpr (K != Kind::Ring) {
+        return true;
+    } else {
+        const Area& a = job.area;
+        const bool windowInImage = a.left >= 0 && a.top >= 0 && a.right <= job.width && a.bottom <= job.height;
+        const bool seedInside = a.left < x && x < a.right && a.top <= y && y < a.bottom;
+        if (!windowInImage || !seedInside) return false;
+        const std::int64_t most = (std::int64_t{a.right} - a.left - 1) * (std::int64_t{a.bottom} - a.top);
+        return job.tally.count + most < a.limit;
+    }
 }
 
 template <RegionFill::Kind K>
@@ -222,7 +241,7 @@ void RegionFill::fastSpan(Job& job, std::int64_t s, std::int64_t y, SeedOrigin o
     const std::int64_t to = std::max(end, std::min<std::int64_t>(s + 1, w));
     const bool insideOrigin = origin.from <= s && to <= origin.to;
     const SeedOrigin self{static_cast<std::int32_t>(y), static_cast<std::int32_t>(s), static_cast<std::int32_t>(end)};
-    seedNeighbourRuns<light>(job, row, s, to, y, !(insideOrigin && origin.row == y - 1),
+    seedNeighbourRuns<K>(job, row, s, to, y, !(insideOrigin && origin.row == y - 1),
                              !(insideOrigin && origin.row == y + 1), self);
 }
 
@@ -230,26 +249,22 @@ void RegionFill::fastSpan(Job& job, std::int64_t s, std::int64_t y, SeedOrigin o
 // below, in ascending x, above before below: the order of the pixel-by-pixel walk. A row
 // outside the window's inside or the image would drop every seed, so its runs are not
 // looked for; the span lies in the image, so only the window's sides are checked.
-template <bool Light>
+template <RegionFill::Kind K>
 void RegionFill::seedNeighbourRuns(const Job& job, const std::uint8_t* row, std::int64_t s, std::int64_t to,
                                    std::int64_t y, bool above, bool below, SeedOrigin origin) {
     const Area& area = job.area;
     const int w = job.width;
     auto takesSeeds = [&](std::int64_t ny) { return ny > area.top && ny < area.bottom && ny >= 0 && ny < job.height; };
-    startsAbove.clear();
-    startsBelow.clear();
-    if (above && takesSeeds(y - 1)) ByteScan::runStarts<Light>(row - w, s, to, startsAbove);
-    if (below && takesSeeds(y + 1)) ByteScan::runStarts<Light>(row + w, s, to, startsBelow);
-    auto queue = [&](std::int32_t x, std::int64_t ny) {
-        if (x > area.left && x < area.right) seeds.push_back({x, static_cast<std::int32_t>(ny), origin});
-    };
-    std::size_t a = 0;
-    std::size_t b = 0;
-    while (a < startsAbove.size() || b < startsBelow.size()) {
-        if (b == startsBelow.size() || (a < startsAbove.size() && startsAbove[a] <= startsBelow[b]))
-            queue(startsAbove[a++], y - 1);
-        else
-            queue(startsBelow[b++], y + 1);
+    const std::uint8_t* rowAbove = above && takesSeeds(y - 1) ? row - w : nullptr;
+    const std::uint8_t* rowBelow = below && takesSeeds(y + 1) ? row + w : nullptr;
+    if (rowAbove == nullptr && rowBelow == nullptr) return;
+    ByteScan::neighbourRunStarts<K != Kind::Dark>(rowAbove, rowBelow, s, to, neighbourStarts);
+    for (const std::uint32_t start : neighbourStarts) {
+        const auto x = static_cast<std::int32_t>(start >> 1);
+        const bool onBelow = (start & 1) != 0;
+        if (!(x > area.left && x < area.right)) continue;
+        if (job.drains && (onBelow ? rowBelow : rowAbove)[x] == markOf<K>()) continue;
+        seeds.push_back({x, static_cast<std::int32_t>(onBelow ? y + 1 : y - 1), origin});
     }
 }
 
@@ -277,7 +292,7 @@ void RegionFill::ringSpan(Job& job, std::int64_t s, std::int64_t y) {
     }
     const std::int64_t seeded = spent ? s + n - 1 : s + n;
     const std::int64_t to = std::max(seeded, std::min<std::int64_t>(s + 1, w));
-    seedNeighbourRuns<true>(job, row, s, to, y, true, true, SeedOrigin{});
+    seedNeighbourRuns<Kind::Ring>(job, row, s, to, y, true, true, SeedOrigin{});
 }
 
 namespace {

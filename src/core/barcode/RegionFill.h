@@ -127,6 +127,8 @@ private:
         int width;
         int height;
         std::uint8_t* pixels;
+        // Every queued seed is taken before the fill ends.
+        bool drains = false;
     };
     static Job jobFor(Image::GrayBuf& mono, const Area& area, Tally& tally);
 
@@ -141,7 +143,9 @@ private:
     template <Kind K>
     bool take(Job& job, std::int64_t x, std::int64_t y, std::uint8_t* pixel);
     void ringSpan(Job& job, std::int64_t s, std::int64_t y);
-    template <bool Light>
+    template <Kind K>
+    static bool drainsQueue(const Job& job, std::int64_t x, std::int64_t y);
+    template <Kind K>
     void seedNeighbourRuns(const Job& job, const std::uint8_t* row, std::int64_t s, std::int64_t to, std::int64_t y,
                            bool above, bool below, SeedOrigin origin);
     template <Kind K>
@@ -159,9 +163,8 @@ private:
     std::vector<Seed> seeds;
     std::size_t seedHead = 0;
     RingMarks ringLog;
-    // Run starts in the rows above and below a span, in ascending x.
-    std::vector<std::int32_t> startsAbove;
-    std::vector<std::int32_t> startsBelow;
+    // Run starts in the rows above and below a span, in the order they are queued.
+    std::vector<std::uint32_t> neighbourStarts;
     std::vector<std::uint32_t> labelTable;
 };
 

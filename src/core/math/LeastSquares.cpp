@@ -10,6 +10,10 @@ void accumulate(std::int64_t& sum, std::int64_t value) {
                                     static_cast<std::uint64_t>(value));
 }
 
+void accumulateWrapped(std::int64_t& sum, std::uint64_t value) {
+    sum = static_cast<std::int64_t>(static_cast<std::uint64_t>(sum) + value);
+}
+
 // p·q − r·s, exact in 64 bits where it fits; beyond that the widest floating
 // type keeps the fit meaningful.
 double productDifference(std::int64_t p, std::int64_t q, std::int64_t r, std::int64_t s) {
@@ -63,6 +67,16 @@ void LeastSquares::addRow(int from, int to, int y) {
     accumulate(sumXX, squaresBelow(to) - squaresBelow(from));
     accumulate(sumYY, wideY * wideY * n);
     accumulate(count, n);
+}
+
+void LeastSquares::addRowSums(std::uint64_t n, std::uint64_t xs, std::uint64_t xxs, int y) {
+    const auto wideY = static_cast<std::uint64_t>(static_cast<std::int64_t>(y));
+    accumulateWrapped(sumXY, wideY * xs);
+    accumulateWrapped(sumX, xs);
+    accumulateWrapped(sumY, wideY * n);
+    accumulateWrapped(sumXX, xxs);
+    accumulateWrapped(sumYY, wideY * wideY * n);
+    accumulateWrapped(count, n);
 }
 
 double LeastSquares::getA() const {

@@ -15,6 +15,9 @@ public:
     void addPoint(int x, int y);
     // The points (from, y) … (to - 1, y): the same sums as adding them one by one.
     void addRow(int from, int to, int y);
+    // count points on row y whose x sum to sumX and whose x² sum to sumXX (both modulo
+    // 2^64): the same sums as adding the points one by one.
+    void addRowSums(std::uint64_t count, std::uint64_t sumX, std::uint64_t sumXX, int y);
 
     // Fit y = A·x + B.
     double getA() const;
