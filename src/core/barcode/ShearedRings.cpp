@@ -161,7 +161,8 @@ bool fitSides(const std::vector<PointF>& q, Matrix& a) {
     a = Matrix{PointF(r1.x, r2.x), PointF(r1.y, r2.y)};
     double residual = 0.0;
     for (const PointF& p : q) {
-        const double m = std::max(std::fabs(rows[0].x * p.x + rows[0].y * p.y), std::fabs(rows[1].x * p.x + rows[1].y * p.y));
+        const double m =
+            std::max(std::fabs(rows[0].x * p.x + rows[0].y * p.y), std::fabs(rows[1].x * p.x + rows[1].y * p.y));
         residual += std::fabs(m - 1.0);
     }
     return residual / static_cast<double>(q.size()) <= maxResidual;
@@ -191,10 +192,8 @@ bool cornerGuess(const std::vector<PointF>& q, Matrix& a) {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
+// The lines scanned for one form, by direction. A form is given up once too many lines,
+// or two of the first four, show no rings.
 struct Lines {
     std::array<Line, ShearedRings::directions> line;
     int valid = 0;
@@ -220,49 +219,8 @@ struct Lines {
     }
 };
 
-std::optional<ShearedRings::Seed> seedFrom(const Lines& lines, const PointF& centre, bool fullRange);
-
-}  // namespace
-
-ShearedRings::Seeds ShearedRings::seeds(const Image::GrayBuf& mono, const BullsEyeRings::Window& fresh,
-                                        const PointF& centre) {
-    Seeds found;
-    if (mono.getWidth() <= 0 || mono.getHeight() <= 0 || !std::isfinite(centre.x) || !std::isfinite(centre.y))
-        return found;
-    const RayScan scan(mono, fresh);
-    bool centreDark = false;
-    if (!scan.dark(centre.x, centre.y, centreDark) || !centreDark) return found;
-
-    static const std::array<PointF, directions> unit = [] {
-        constexpr double kPi = 3.14159265358979323846;
-        std::array<PointF, directions> u;
-        for (int j = 0; j < directions; ++j) u[static_cast<std::size_t>(j)] = PointF(std::cos(j * kPi / directions), std::sin(j * kPi / directions));
-        return u;
-    }();
-    Lines full, compact;
-    for (int j : scanOrder) {
-        if (!full.open() && !compact.open()) return found;
-        const PointF& e = unit[static_cast<std::size_t>(j)];
-        const Ray forward = scan.along(centre, e.x, e.y);
-        // A central module open on that side, or one pixel across, is no bull's-eye's.
-        if (forward.count == 0 || forward.at[0] < minCentreReach) return found;
-        const bool fullOpen = full.open(), compactOpen = compact.open();
-        // Without rings on one side the line shows none: its other side is not scanned.
-        const bool fullRings = fullOpen && moduleAlong(forward, 6) > 0.0;
-        const bool compactRings = compactOpen && moduleAlong(forward, 4) > 0.0;
-        const Ray backward = fullRings || compactRings ? scan.along(centre, -e.x, -e.y) : Ray{};
-        if ((fullRings || compactRings) && (backward.count == 0 || backward.at[0] < minCentreReach)) return found;
-        const std::size_t index = static_cast<std::size_t>(j);
-        if (fullOpen) full.add(index, e, forward, backward, 6);
-        if (compactOpen) compact.add(index, e, forward, backward, 4);
-    }
-    if (full.valid >= minLines) found.fullRange = seedFrom(full, centre, true);
-    if (compact.valid >= minLines) found.compact = seedFrom(compact, centre, false);
-    return found;
-}
-
-namespace {
-
+// The rings' centre and the parallelogram of the form's outer light ring through the
+// corner modules' centres.
 std::optional<ShearedRings::Seed> seedFrom(const Lines& lines, const PointF& centre, bool fullRange) {
     // The rings' centre: the point whose offsets along the lines fit best.
     double sxx = 0, sxy = 0, syy = 0, sx = 0, sy = 0;
@@ -297,6 +255,44 @@ std::optional<ShearedRings::Seed> seedFrom(const Lines& lines, const PointF& cen
 }
 
 }  // namespace
+
+ShearedRings::Seeds ShearedRings::seeds(const Image::GrayBuf& mono, const BullsEyeRings::Window& fresh,
+                                        const PointF& centre) {
+    Seeds found;
+    if (mono.getWidth() <= 0 || mono.getHeight() <= 0 || !std::isfinite(centre.x) || !std::isfinite(centre.y))
+        return found;
+    const RayScan scan(mono, fresh);
+    bool centreDark = false;
+    if (!scan.dark(centre.x, centre.y, centreDark) || !centreDark) return found;
+
+    static const std::array<PointF, directions> unit = [] {
+        constexpr double kPi = 3.14159265358979323846;
+        std::array<PointF, directions> u;
+        for (int j = 0; j < directions; ++j)
+            u[static_cast<std::size_t>(j)] = PointF(std::cos(j * kPi / directions), std::sin(j * kPi / directions));
+        return u;
+    }();
+    Lines full, compact;
+    for (int j : scanOrder) {
+        if (!full.open() && !compact.open()) return found;
+        const PointF& e = unit[static_cast<std::size_t>(j)];
+        const Ray forward = scan.along(centre, e.x, e.y);
+        // A central module open on that side, or one pixel across, is no bull's-eye's.
+        if (forward.count == 0 || forward.at[0] < minCentreReach) return found;
+        const bool fullOpen = full.open(), compactOpen = compact.open();
+        // Without rings on one side the line shows none: its other side is not scanned.
+        const bool fullRings = fullOpen && moduleAlong(forward, 6) > 0.0;
+        const bool compactRings = compactOpen && moduleAlong(forward, 4) > 0.0;
+        const Ray backward = fullRings || compactRings ? scan.along(centre, -e.x, -e.y) : Ray{};
+        if ((fullRings || compactRings) && (backward.count == 0 || backward.at[0] < minCentreReach)) return found;
+        const std::size_t index = static_cast<std::size_t>(j);
+        if (fullOpen) full.add(index, e, forward, backward, 6);
+        if (compactOpen) compact.add(index, e, forward, backward, 4);
+    }
+    if (full.valid >= minLines) found.fullRange = seedFrom(full, centre, true);
+    if (compact.valid >= minLines) found.compact = seedFrom(compact, centre, false);
+    return found;
+}
 
 }  // namespace Barcode
 }  // namespace AztecCore
