@@ -1,6 +1,6 @@
 // The camera search on frames its start points alone do not read: rings that the
 // search window cuts off, symbols anywhere in the frame, light symbols on dark, a
-// shadow's edge or a glare across the bull's-eye.
+// shadow's edge or a glare across the bull's-eye, steeply tilted symbols.
 #include <memory>
 #include <ostream>
 #include <string>
@@ -370,6 +370,53 @@ const CornerGlareCase kBesideRings[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Discs, GlareBesideRings, testing::ValuesIn(kBesideRings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SteepTiltCase {
+    const char* name;
+    int sizeOption;
+    double rotation;
+    double tiltX;
+    double tiltY;
+};
+
+void PrintTo(const SteepTiltCase& c, std::ostream* os) { *os << c.name; }
+
+class SteepTilt : public testing::TestWithParam<SteepTiltCase> {};
+
+// Tilted by 50 to 60 degrees, the rings come out as sheared parallelograms, thin on the
+// foreshortened side: the ring fill covers them only in part and its corners fail the
+// square test. The corners seeded from the rings' changes along rays are fitted instead.
+TEST_P(SteepTilt, IsRead) {
+    const SteepTiltCase& c = GetParam();
+    const std::string payload = "tilt " + std::to_string(c.sizeOption);
+    kavtest::AztecOptions zint;
+    zint.size = c.sizeOption;
+    const kavtest::ZintSymbol symbol = kavtest::encodeAztec(payload, zint);
+    ASSERT_TRUE(symbol.ok()) << symbol.errorText;
+    FrameOptions o;
+    o.moduleSize = 4.0;
+    o.rotation = c.rotation;
+    o.tiltX = c.tiltX;
+    o.tiltY = c.tiltY;
+    o.blur = 0.5;
+    o.noise = 3.0;
+    o.seed = 5;
+    const Read read = readCamera(kavtest::renderFrame(symbol, o));
+    EXPECT_EQ(read.stage, 2) << read.status;
+    EXPECT_EQ(read.message, payload);
+}
+
+const SteepTiltCase kSteepTilts[] = {
+    {"FullRangeThreeLayers50", 7, 113.8, -19.5, 46.0},
+    {"FullRangeTenLayers60", 14, 41.4, -13.7, 58.4},
+    {"CompactOneLayer60", 1, 294.3, -17.6, -57.4},
+    {"CompactTwoLayers60", 2, 136.6, -56.9, -19.0},
+    {"CompactThreeLayers60", 3, 65.2, 47.1, 37.1},
+    {"CompactFourLayers60", 4, 1.8, -18.8, -57.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Frames, SteepTilt, testing::ValuesIn(kSteepTilts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LightOnDark, NormalSymbolsSayTheyAreNot) {

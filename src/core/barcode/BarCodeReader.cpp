@@ -12,6 +12,7 @@
 #include "core/barcode/ModeRing.h"
 #include "core/barcode/PixelCoordinates.h"
 #include "core/barcode/RestoredCorners.h"
+#include "core/barcode/ShearedRings.h"
 #include "core/barcode/SymbolCutOut.h"
 #include "core/barcode/ViewScope.h"
 #include "core/math/Basic.h"
@@ -67,6 +68,7 @@ void BarCodeReader::setGray(FrameHandle image) {
     invertedFrame.forget();
     fittedRings.clear();
     seededFits = 0;
+    shearedFits = 0;
 }
 
 void BarCodeReader::setFrame(const GrayView& view) {
@@ -75,6 +77,7 @@ void BarCodeReader::setFrame(const GrayView& view) {
     invertedFrame.forget();
     fittedRings.clear();
     seededFits = 0;
+    shearedFits = 0;
 }
 
 const GrayView& BarCodeReader::frameFor(const BarCode& barcode) {
@@ -440,6 +443,20 @@ bool BarCodeReader::readModeRingOnSeededRings(BarCode& barcode, const PointF& ce
     barcode.corners = best;
     calcBullsEyeBB(&barcode);
     return readModeRing(barcode, 1.0, true) || readModeRing(barcode, 1.0, false);
+}
+
+bool BarCodeReader::readShearedBullsEye(BarCode& barcode, ShearedRings::Seed seed, AztecSubtype form) {
+    if (!frameValid() || shearedFits++ >= maxShearedFits) return false;
+    if (!BullsEyeFit::fit(frame, inverted, form == FullRange, seed.corners)) return false;
+    const SamplingState failed = snapshot(barcode);
+    barcode.inverted = inverted;
+    barcode.subtype = form;
+    barcode.center = seed.centre;
+    barcode.corners = seed.corners;
+    calcBullsEyeBB(&barcode);
+    if (readModeRing(barcode, 1.0, true) || readModeRing(barcode, 1.0, false)) return true;
+    restore(failed, barcode);
+    return false;
 }
 
 // With modules of about three pixels, truncated samples land on the mixed pixels at

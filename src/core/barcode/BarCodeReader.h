@@ -18,6 +18,7 @@
 #include "core/barcode/ReferenceGrid.h"
 #include "core/barcode/RegionFill.h"
 #include "core/barcode/SampleMapping.h"
+#include "core/barcode/ShearedRings.h"
 #include "core/common/BitCyclicArray.h"
 #include "core/image/GrayBuf.h"
 #include "core/image/GrayView.h"
@@ -141,6 +142,15 @@ public:
     // read. At most maxSeededFits per frame; the record is put back when none reads.
     bool readBullsEyeFromCandidate(BarCode& barcode, const Math::PointF& centre, double moduleSize,
                                    AztecSubtype form);
+    // A steep tilt shears the rings past the ring fill's tests: the corners seeded from
+    // the rings' changes along rays through the record's centre in the latest centre
+    // search's window (ShearedRings), none for a form whose rings they do not show.
+    ShearedRings::Seeds shearedSeeds(const BarCode& barcode) const {
+        return frameValid() && mono ? ShearedRings::seeds(*mono, centreWindow, barcode.center) : ShearedRings::Seeds{};
+    }
+    // Such a seed fitted to the rings (BullsEyeFit) and the mode ring read, at most
+    // maxShearedFits times per frame; the record is put back when none reads.
+    bool readShearedBullsEye(BarCode& barcode, ShearedRings::Seed seed, AztecSubtype form);
     // The camera search (CameraSearch): true at its first accepted bull's-eye. When
     // none is, the record describes the last start point tried.
     bool readBullsEye(BarCode* barcode);
@@ -310,6 +320,8 @@ private:
     static constexpr std::size_t maxFittedRings = 2;
     std::size_t seededFits = 0;
     static constexpr std::size_t maxSeededFits = 2;
+    std::size_t shearedFits = 0;
+    static constexpr std::size_t maxShearedFits = 2;
     bool readModeRingOnSeededRings(BarCode& barcode, const Math::PointF& centre, double moduleSize);
     bool firstFitOf(const BarCode& barcode);
     GreyGrid greyGrid;

@@ -93,7 +93,16 @@ std::optional<BarCode> CameraSearch::next() {
                 break;
             case Phase::Candidates:
                 if (nextTry < tries.size() && nextTry < maxTries) found = fromTry(tries[nextTry++]);
-                else phase = Phase::Done;
+                else phase = Phase::Sheared;
+                break;
+            case Phase::Sheared:
+                if (nextShearedSeed < shearedSeeds.size()) {
+                    const ShearedSeed& s = shearedSeeds[nextShearedSeed++];
+                    BarCode again = record;
+                    if (reader.readShearedBullsEye(again, s.seed, s.form)) found = again;
+                } else {
+                    phase = Phase::Done;
+                }
                 break;
             case Phase::Done:
                 return std::nullopt;
@@ -115,6 +124,7 @@ std::optional<BarCode> CameraSearch::fromStartPoint(PointI start) {
         const PointF centre = record.center;
         if (reader.readBullsEyeAtCentre(record)) return record;
         failedStarts.push_back(centre);
+        noteShearedSeeds();
     }
     if (nextStart == 1) noteVerdict(start, Mode{false, false}, record);
     if (!covered[index] && reader.windowCutOffRings(record)) noteCutOff(record.center);
@@ -140,6 +150,18 @@ std::optional<BarCode> CameraSearch::inGrownWindows(PointF centre) {
     again.center = centre;
     if (reader.readBullsEyeInGrownWindows(again)) return again;
     return std::nullopt;
+}
+
+// Rings that no reading took, a few per frame: a steep tilt shears them past the ring
+// fill's tests. Seeded now, while the reader holds the start point's binarised window.
+void CameraSearch::noteShearedSeeds() {
+    if (shearedSeeds.size() >= maxShearedSeeds) return;
+    for (const ShearedSeed& s : shearedSeeds)
+        if (s.seed.centre.dist(record.center) <= 2.0) return;  // the same rings again
+    const ShearedRings::Seeds seeds = reader.shearedSeeds(record);
+    if (seeds.fullRange && shearedSeeds.size() < maxShearedSeeds)
+        shearedSeeds.push_back({*seeds.fullRange, FullRange});
+    if (seeds.compact && shearedSeeds.size() < maxShearedSeeds) shearedSeeds.push_back({*seeds.compact, Compact});
 }
 
 // The candidates in their polarity, plainly and with thresholds that follow the light

@@ -7,6 +7,7 @@
 
 #include "core/barcode/BarCode.h"
 #include "core/barcode/BullsEyeScanner.h"
+#include "core/barcode/ShearedRings.h"
 #include "core/math/PointF.h"
 #include "core/math/PointI.h"
 
@@ -20,10 +21,12 @@ class BarCodeReader;
 // symbol; then, at the centres where the search window cut the rings off, the same in
 // grown windows. When none of that was read, the whole frame's bull's-eye candidates
 // (BullsEyeScanner), nearest to the centre first, each in its polarity and then with
-// thresholds that follow the light; last the frame centre with those thresholds and
-// reversed. The search offers, one after the other, every bull's-eye whose mode message
-// the reader accepts, so that a caller whose data reading fails goes on to the next: a
-// chance mode message on clutter does not end the search.
+// thresholds that follow the light; then the frame centre with those thresholds and
+// reversed; last, the corners seeded at start points whose rings no reading took, as
+// rings sheared by a steep tilt (BarCodeReader::readShearedBullsEye). The search offers,
+// one after the other, every bull's-eye whose mode message the reader accepts, so that a
+// caller whose data reading fails goes on to the next: a chance mode message on clutter
+// does not end the search.
 //
 // A start point whose centre an earlier one read in vain is not read again, nor one that
 // an earlier start point's centre fill took at the same thresholds; beyond the
@@ -40,6 +43,8 @@ public:
     static constexpr std::size_t maxOffers = 8;
     // Readings beyond the start points and grown windows, per frame.
     static constexpr std::size_t maxTries = 16;
+    // Sheared rings' seeds kept from the start points, per frame.
+    static constexpr std::size_t maxShearedSeeds = 4;
 
     // The search over the reader's frame, from the record the camera path proposes.
     CameraSearch(BarCodeReader& reader, const BarCode& proposed);
@@ -54,7 +59,12 @@ public:
     static std::array<Math::PointI, startPointCount> startPoints(Math::PointI centre);
 
 private:
-    enum class Phase { StartPoints, GrownWindows, Candidates, Done };
+    enum class Phase { StartPoints, GrownWindows, Candidates, Sheared, Done };
+    // The corners that a start point's rings gave, which no reading took.
+    struct ShearedSeed {
+        ShearedRings::Seed seed;
+        AztecSubtype form;
+    };
     // How a centre is read: light on dark or not, with thresholds that follow the light
     // or not.
     struct Mode {
@@ -89,6 +99,7 @@ private:
     };
     std::optional<BarCode> fromStartPoint(Math::PointI start);
     std::optional<BarCode> inGrownWindows(Math::PointF centre);
+    void noteShearedSeeds();
     void planTries();
     std::optional<BarCode> fromTry(const Try& t);
     std::optional<BarCode> fromCandidateSeed(const Try& t, BarCode& again);
@@ -120,6 +131,8 @@ private:
     std::vector<Verdict> verdicts;
     std::vector<Try> tries;
     std::size_t nextTry = 0;
+    std::vector<ShearedSeed> shearedSeeds;
+    std::size_t nextShearedSeed = 0;
 };
 
 }  // namespace Barcode
