@@ -431,6 +431,20 @@ bool BarCodeReader::readModeRingOnSeededRings(BarCode& barcode, const PointF& ce
     return readModeRing(barcode, 1.0, true) || readModeRing(barcode, 1.0, false);
 }
 
+bool BarCodeReader::readModeRingThrough(BarCode& barcode, const std::array<PointF, 4>& corners, AztecSubtype form) {
+    if (!frameValid()) return false;
+    const SamplingState failed = snapshot(barcode);
+    barcode.inverted = inverted;
+    barcode.subtype = form;
+    barcode.corners = corners;
+    barcode.center = PointF((corners[0].x + corners[1].x + corners[2].x + corners[3].x) / 4.0,
+                            (corners[0].y + corners[1].y + corners[2].y + corners[3].y) / 4.0);
+    calcBullsEyeBB(&barcode);
+    if (readModeRing(barcode, 1.0, true) || readModeRing(barcode, 1.0, false)) return true;
+    restore(failed, barcode);
+    return false;
+}
+
 // With modules of about three pixels, truncated samples land on the mixed pixels at
 // module edges; the ring is read once more from the pixels nearest to the samples.
 bool BarCodeReader::readModeRingNearest(BarCode& barcode) {

@@ -136,6 +136,9 @@ public:
     // read. At most maxSeededFits per frame; the record is put back when none reads.
     bool readBullsEyeFromCandidate(BarCode& barcode, const Math::PointF& centre, double moduleSize,
                                    AztecSubtype form);
+    // The mode ring read through corners located otherwise (GlareBullsEye), in the given
+    // form; the record is put back when it does not read.
+    bool readModeRingThrough(BarCode& barcode, const std::array<Math::PointF, 4>& corners, AztecSubtype form);
     // The camera search (CameraSearch): true at its first accepted bull's-eye. When
     // none is, the record describes the last start point tried.
     bool readBullsEye(BarCode* barcode);

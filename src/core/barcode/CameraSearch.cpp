@@ -7,6 +7,7 @@
 
 #include "core/barcode/BarCodeReader.h"
 #include "core/barcode/BullsEyeCandidate.h"
+#include "core/barcode/GlareBullsEye.h"
 #include "core/barcode/PixelCoordinates.h"
 
 namespace AztecCore {
@@ -92,7 +93,15 @@ std::optional<BarCode> CameraSearch::next() {
                 }
                 break;
             case Phase::Candidates:
-                if (nextTry < tries.size() && nextTry < maxTries) found = fromTry(tries[nextTry++]);
+                if (nextTry < tries.size() && nextTry < maxTries) {
+                    found = fromTry(tries[nextTry++]);
+                } else {
+                    phase = Phase::Glare;
+                    planGlareFits();
+                }
+                break;
+            case Phase::Glare:
+                if (nextGlareFit < glareFits.size()) found = fromGlareFit(glareFits[nextGlareFit++]);
                 else phase = Phase::Done;
                 break;
             case Phase::Done:
@@ -165,6 +174,48 @@ std::optional<BarCode> CameraSearch::fromCandidateSeed(const Try& t, BarCode& ag
     return std::nullopt;
 }
 
+// The centres the search found and the frame centre, each with its module size, where
+// a saturated patch lies within reach of a bull's-eye there; at most maxGlareSeeds.
+std::vector<std::pair<PointF, double>> CameraSearch::glareSeeds() const {
+    const Image::GrayView& frame = reader.getFrame();
+    std::vector<std::pair<PointF, double>> seeds;
+    std::vector<PointF> points{PointF(starts[0].x, starts[0].y)};
+    for (const Examined& e : examined) points.push_back(e.centre);
+    for (const Try& t : tries)
+        if (t.moduleSize > 0.0) points.push_back(t.centre);
+    const int reach = std::max(8, std::min(frame.width(), frame.height()) / 6);
+    for (const PointF& p : points) {
+        if (seeds.size() >= maxGlareSeeds) break;
+        if (!(p.x >= 0.0 && p.y >= 0.0 && p.x < frame.width() && p.y < frame.height())) continue;
+        bool seen = false;
+        for (const auto& s : seeds) seen = seen || p.dist(s.first) <= 2.0 * s.second;
+        if (seen || !GlareBullsEye::glareNear(frame, p, reach)) continue;
+        const double module = GlareBullsEye::runModuleSize(frame, p, reach);
+        if (module >= 1.5 && GlareBullsEye::glareNear(frame, p, 8.0 * module)) seeds.push_back({p, module});
+    }
+    return seeds;
+}
+
+// A glare over the bull's-eye leaves no centre to fill from: the rings are located by
+// their grey values, once per frame, and the mode ring read through each fit in turn,
+// its washed-out bits left to the check words. The compact form comes first: a
+// full-range reading reaches into a compact symbol's data, where erased bits could
+// make up a message.
+void CameraSearch::planGlareFits() {
+    for (const auto& seed : glareSeeds())
+        for (const GlareBullsEye::Located& l : GlareBullsEye::locate(reader.getFrame(), false, seed.first, seed.second)) {
+            glareFits.push_back({l.compact, Compact});
+            glareFits.push_back({l.fullRange, FullRange});
+        }
+}
+
+std::optional<BarCode> CameraSearch::fromGlareFit(const GlareFit& fit) {
+    const ReadingMode scope(reader, false, false);
+    BarCode again = record;
+    if (reader.readModeRingThrough(again, fit.corners, fit.form)) return again;
+    return std::nullopt;
+}
+
 // Start points often land in the same region: on a pattern of rings each of them finds
 // its centre and would read it alike.
 bool CameraSearch::failedAt(const PointF& centre) const {
@@ -199,7 +250,7 @@ bool CameraSearch::examinedAlready(const PointF& centre, const Mode& mode, doubl
 // ring with two wrong words passes for a mode message ever so often; there a message is
 // taken with one repair at most.
 bool CameraSearch::trusted(const BarCode& found) const {
-    if (phase == Phase::StartPoints) return true;
+    if (phase == Phase::StartPoints || phase == Phase::Glare) return true;
     const bool atCentre = phase == Phase::Candidates && nextTry > 0 &&
                           tries[nextTry - 1].point.x == starts[0].x && tries[nextTry - 1].point.y == starts[0].y;
     return found.modeCorrections <= 1 || (atCentre && !found.inverted);

@@ -20,8 +20,9 @@ class BarCodeReader;
 // symbol; then, at the centres where the search window cut the rings off, the same in
 // grown windows. When none of that was read, the whole frame's bull's-eye candidates
 // (BullsEyeScanner), nearest to the centre first, each in its polarity and then with
-// thresholds that follow the light; last the frame centre with those thresholds and
-// reversed. The search offers, one after the other, every bull's-eye whose mode message
+// thresholds that follow the light; then the frame centre with those thresholds and
+// reversed; last, where a saturated patch lies near the centres found or the frame
+// centre, the bull's-eye located by what the glare left of its rings (GlareBullsEye). The search offers, one after the other, every bull's-eye whose mode message
 // the reader accepts, so that a caller whose data reading fails goes on to the next: a
 // chance mode message on clutter does not end the search.
 //
@@ -39,6 +40,8 @@ public:
     static constexpr std::size_t maxOffers = 8;
     // Readings beyond the start points and grown windows, per frame.
     static constexpr std::size_t maxTries = 16;
+    // Seeds of the search under a glare, per frame.
+    static constexpr std::size_t maxGlareSeeds = 2;
 
     // The search over the reader's frame, from the record the camera path proposes.
     CameraSearch(BarCodeReader& reader, const BarCode& proposed);
@@ -53,7 +56,7 @@ public:
     static std::array<Math::PointI, startPointCount> startPoints(Math::PointI centre);
 
 private:
-    enum class Phase { StartPoints, GrownWindows, Candidates, Done };
+    enum class Phase { StartPoints, GrownWindows, Candidates, Glare, Done };
     // How a centre is read: light on dark or not, with thresholds that follow the light
     // or not.
     struct Mode {
@@ -82,6 +85,11 @@ private:
         Mode mode;
         bool ringLike;
     };
+    // Corners located under a glare, read in one form.
+    struct GlareFit {
+        std::array<Math::PointF, 4> corners;
+        AztecSubtype form;
+    };
     struct Offered {
         BarCode record;
         double moduleSize;
@@ -91,6 +99,9 @@ private:
     void planTries();
     std::optional<BarCode> fromTry(const Try& t);
     std::optional<BarCode> fromCandidateSeed(const Try& t, BarCode& again);
+    void planGlareFits();
+    std::optional<BarCode> fromGlareFit(const GlareFit& fit);
+    std::vector<std::pair<Math::PointF, double>> glareSeeds() const;
     bool examinedAlready(const Math::PointF& centre, const Mode& mode, double near) const;
     bool failedAt(const Math::PointF& centre) const;
     void noteVerdict(Math::PointI point, const Mode& mode, const BarCode& failed);
@@ -115,6 +126,8 @@ private:
     std::vector<Verdict> verdicts;
     std::vector<Try> tries;
     std::size_t nextTry = 0;
+    std::vector<GlareFit> glareFits;
+    std::size_t nextGlareFit = 0;
 };
 
 }  // namespace Barcode

@@ -1,0 +1,293 @@
+#include "core/barcode/GlareBullsEye.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace AztecCore {
+namespace Barcode {
+
+using Math::PointF;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The search's rings: out to the compact form's outer dark ring, which the full range's
+// inner rings repeat.
+constexpr int searchReach = 4;
+// Turns of a quarter turn in steps of 7.5 degrees, module sizes about the estimate,
+// positions half a module apart within this many modules of the seed.
+constexpr int turnSteps = 12;
+constexpr std::array<double, 6> scales = {0.8, 0.9, 1.0, 1.12, 1.25, 1.4};
+constexpr int searchModules = 3;
+// A place shows rings only with at least this mean pair contrast (grey levels), the
+// places kept lie this many modules apart.
+constexpr double minimumContrast = 12.0;
+constexpr double placesApart = 1.5;
+// Pair contrasts are scaled to a pair midway between black and white; pairs nearer to
+// white than minimumRoom count as that far.
+constexpr double referenceRoom = 128.0;
+constexpr double minimumRoom = 16.0;
+// The refinement's steps in modules and its trial positions at most.
+constexpr std::array<double, 3> refineSteps = {0.25, 0.125, 0.0625};
+constexpr int refineBudget = 160;
+
+// A saturated sample, and one beyond the frame, counts as nothing: -1.
+double grey(const Image::GrayView& frame, bool inverted, double x, double y) {
+    if (!(x >= 0.0 && y >= 0.0 && x <= frame.width() - 1.0 && y <= frame.height() - 1.0)) return -1.0;
+    const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+    const int x1 = std::min(x0 + 1, frame.width() - 1), y1 = std::min(y0 + 1, frame.height() - 1);
+    const double ax = x - x0, ay = y - y0;
+    const double top = frame.at(x0, y0) * (1.0 - ax) + frame.at(x1, y0) * ax;
+    const double bottom = frame.at(x0, y1) * (1.0 - ax) + frame.at(x1, y1) * ax;
+    const double v = top * (1.0 - ay) + bottom * ay;
+    if (v >= GlareBullsEye::saturated) return -1.0;
+    return inverted ? 255.0 - v : v;
+}
+
+bool darkRing(int u, int v) { return std::max(std::abs(u), std::abs(v)) % 2 == 0; }
+
+// The module greys of the square of rings out to `reach`, row by row, from a mapping of
+// module positions to pixels; then the pairs' contrast.
+// Spread, each module's grey is the mean of its centre and four points round it, so
+// that the contrast falls as soon as a module's edge moves towards its centre.
+constexpr double spread = 0.3;
+constexpr std::array<std::array<double, 2>, 5> offsets = {
+    {{0.0, 0.0}, {-spread, 0.0}, {spread, 0.0}, {0.0, -spread}, {0.0, spread}}};
+
+template <typename Map>
+double contrastOf(const Image::GrayView& frame, bool inverted, int reach, const Map& map, bool spreadSamples) {
+    const int side = 2 * reach + 1;
+    std::array<double, 13 * 13> g{};
+    std::array<bool, 13 * 13> clear{};
+    const std::size_t points = spreadSamples ? offsets.size() : 1;
+    for (int v = -reach; v <= reach; ++v)
+        for (int u = -reach; u <= reach; ++u) {
+            double sum = 0.0;
+            bool ok = true;
+            for (std::size_t i = 0; i < points && ok; ++i) {
+                const PointF p = map(u + offsets[i][0], v + offsets[i][1]);
+                const double value = grey(frame, inverted, p.x, p.y);
+                ok = value >= 0.0;
+                sum += value;
+            }
+            const std::size_t at = static_cast<std::size_t>((v + reach) * side + u + reach);
+            clear[at] = ok;
+            g[at] = sum / static_cast<double>(points);
+        }
+    double sum = 0.0;
+    int pairs = 0;
+    int counted = 0;
+    auto pair = [&](int u, int v, int ou, int ov) {
+        ++pairs;
+        const std::size_t a = static_cast<std::size_t>((v + reach) * side + u + reach);
+        const std::size_t b = static_cast<std::size_t>((ov + reach) * side + ou + reach);
+        if (!clear[a] || !clear[b]) return;
+        ++counted;
+        // A glare blends each pixel towards white by some share, which takes the same
+        // share off both the pair's difference and its distance from white: their ratio
+        // is what the glare leaves as it was.
+        const double difference = darkRing(u, v) ? g[b] - g[a] : g[a] - g[b];
+        const double mean = (g[a] + g[b]) / 2.0;
+        const double room = std::max(inverted ? mean : 255.0 - mean, minimumRoom);
+        sum += referenceRoom * difference / room;
+    };
+    for (int v = -reach; v <= reach; ++v)
+        for (int u = -reach; u <= reach; ++u) {
+            const int r = std::max(std::abs(u), std::abs(v));
+            if (r >= reach) continue;
+            const int su = u > 0 ? 1 : -1, sv = v > 0 ? 1 : -1;
+            if (r == 0) {
+                pair(0, 0, 1, 0);
+                pair(0, 0, -1, 0);
+                pair(0, 0, 0, 1);
+                pair(0, 0, 0, -1);
+                continue;
+            }
+            if (std::abs(u) == r) pair(u, v, u + su, v);
+            if (std::abs(v) == r) pair(u, v, u, v + sv);
+        }
+    // What the glare left must be a good part of the rings.
+    return 3 * counted >= pairs && counted > 0 ? sum / counted : 0.0;
+}
+
+// The projective mapping of module positions onto the corners of (-k, -k) … (-k, k).
+struct CornerMapping {
+    double a, b, c, d, e, f, g, h, k;
+    CornerMapping(const GlareBullsEye::Corners& q, int modules) : k(modules) {
+        const double dx1 = q[1].x - q[2].x, dx2 = q[3].x - q[2].x, dx3 = q[0].x - q[1].x + q[2].x - q[3].x;
+        const double dy1 = q[1].y - q[2].y, dy2 = q[3].y - q[2].y, dy3 = q[0].y - q[1].y + q[2].y - q[3].y;
+        const double den = dx1 * dy2 - dx2 * dy1;
+        g = den != 0.0 ? (dx3 * dy2 - dx2 * dy3) / den : 0.0;
+        h = den != 0.0 ? (dx1 * dy3 - dx3 * dy1) / den : 0.0;
+        a = q[1].x - q[0].x + g * q[1].x;
+        b = q[3].x - q[0].x + h * q[3].x;
+        c = q[0].x;
+        d = q[1].y - q[0].y + g * q[1].y;
+        e = q[3].y - q[0].y + h * q[3].y;
+        f = q[0].y;
+    }
+    PointF operator()(double u, double v) const {
+        const double s = (u + k) / (2.0 * k), t = (v + k) / (2.0 * k);
+        const double w = g * s + h * t + 1.0;
+        return PointF((a * s + b * t + c) / w, (d * s + e * t + f) / w);
+    }
+};
+
+struct Place {
+    PointF centre;
+    double turn;
+    double module;
+    double score;
+};
+
+GlareBullsEye::Corners squareCorners(const Place& p, int k) {
+    const double c = std::cos(p.turn), s = std::sin(p.turn);
+    const double corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    GlareBullsEye::Corners out{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const double u = corner[i][0] * k * p.module, v = corner[i][1] * k * p.module;
+        out[i] = PointF(p.centre.x + u * c - v * s, p.centre.y + u * s + v * c);
+    }
+    return out;
+}
+
+// Corner by corner, and the whole square, while the contrast grows.
+double refine(const Image::GrayView& frame, bool inverted, GlareBullsEye::Corners& best, int k, int reach,
+              double module) {
+    double bestScore = GlareBullsEye::pairContrast(frame, inverted, best, k, reach, true);
+    int trials = 0;
+    for (double stepModules : refineSteps) {
+        const double step = stepModules * module;
+        for (int sweep = 0; sweep < 4; ++sweep) {
+            bool improved = false;
+            for (int move = 0; move < 10; ++move)
+                for (double delta : {step, -step}) {
+                    if (++trials > refineBudget) return bestScore;
+                    GlareBullsEye::Corners trial = best;
+                    if (move < 8) {
+                        PointF& p = trial[static_cast<std::size_t>(move / 2)];
+                        (move % 2 == 0 ? p.x : p.y) += delta;
+                    } else {
+                        for (PointF& p : trial) (move == 8 ? p.x : p.y) += delta;
+                    }
+                    const double score = GlareBullsEye::pairContrast(frame, inverted, trial, k, reach, true);
+                    if (score > bestScore) {
+                        bestScore = score;
+                        best = trial;
+                        improved = true;
+                        break;
+                    }
+                }
+            if (!improved) break;
+        }
+    }
+    return bestScore;
+}
+
+}  // namespace
+
+double GlareBullsEye::pairContrast(const Image::GrayView& frame, bool inverted, const Corners& corners, int k,
+                                   int reach, bool spreadSamples) {
+    if (reach < 1 || reach > 6 || k < 1) return 0.0;
+    return contrastOf(frame, inverted, reach, CornerMapping(corners, k), spreadSamples);
+}
+
+bool GlareBullsEye::glareNear(const Image::GrayView& frame, const PointF& p, double reach) {
+    if (!frame.isValid() || !(reach >= 1.0 && reach < 1e5) || !std::isfinite(p.x) || !std::isfinite(p.y))
+        return false;
+    const int step = std::max(1, static_cast<int>(reach / 8.0));
+    const int x0 = static_cast<int>(std::max(0.0, p.x - reach)), x1 = static_cast<int>(std::min(frame.width() - 1.0, p.x + reach));
+    const int y0 = static_cast<int>(std::max(0.0, p.y - reach)), y1 = static_cast<int>(std::min(frame.height() - 1.0, p.y + reach));
+    int seen = 0;
+    for (int y = y0; y <= y1; y += step)
+        for (int x = x0; x <= x1; x += step)
+            if (frame.at(x, y) >= saturated && ++seen >= 3) return true;
+    return false;
+}
+
+double GlareBullsEye::runModuleSize(const Image::GrayView& frame, const PointF& p, int reach) {
+    if (!frame.isValid() || reach < 4 || !std::isfinite(p.x) || !std::isfinite(p.y)) return 0.0;
+    const int cx = static_cast<int>(p.x), cy = static_cast<int>(p.y);
+    if (!frame.contains(cx, cy)) return 0.0;
+    std::vector<int> runs;
+    for (int axis = 0; axis < 2; ++axis) {
+        const int from = std::max(0, (axis == 0 ? cx : cy) - reach);
+        const int to = std::min((axis == 0 ? frame.width() : frame.height()) - 1, (axis == 0 ? cx : cy) + reach);
+        auto at = [&](int i) { return axis == 0 ? frame.at(i, cy) : frame.at(cx, i); };
+        int lo = 255, hi = 0;
+        for (int i = from; i <= to; ++i)
+            if (at(i) < saturated) {
+                lo = std::min<int>(lo, at(i));
+                hi = std::max<int>(hi, at(i));
+            }
+        if (hi - lo < 24) continue;
+        const int mid = (lo + hi) / 2;
+        int runStart = -1;
+        bool dark = false;
+        for (int i = from; i <= to; ++i) {
+            if (at(i) >= saturated) {
+                runStart = -1;
+                continue;
+            }
+            const bool d = at(i) < mid;
+            if (runStart < 0) {
+                runStart = i;
+                dark = d;
+            } else if (d != dark) {
+                runs.push_back(i - runStart);
+                runStart = i;
+                dark = d;
+            }
+        }
+    }
+    if (runs.size() < 8) return 0.0;
+    // A quarter of the runs are shorter: the rings' runs are one module, the data's one
+    // or more.
+    std::nth_element(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(runs.size() / 4), runs.end());
+    return runs[runs.size() / 4];
+}
+
+std::vector<GlareBullsEye::Located> GlareBullsEye::locate(const Image::GrayView& frame, bool inverted,
+                                                          const PointF& seed, double moduleSize) {
+    std::vector<Located> found;
+    if (!frame.isValid() || !(moduleSize >= 1.0 && moduleSize < 1e3) || !std::isfinite(seed.x) ||
+        !std::isfinite(seed.y))
+        return found;
+    std::vector<Place> places;
+    for (double scale : scales) {
+        const double m = scale * moduleSize;
+        for (int turn = 0; turn < turnSteps; ++turn) {
+            const double a = turn * (kPi / 2.0) / turnSteps;
+            const double c = std::cos(a) * m, s = std::sin(a) * m;
+            for (int j = -2 * searchModules; j <= 2 * searchModules; ++j)
+                for (int i = -2 * searchModules; i <= 2 * searchModules; ++i) {
+                    const PointF centre(seed.x + 0.5 * i * moduleSize, seed.y + 0.5 * j * moduleSize);
+                    const double score = contrastOf(
+                        frame, inverted, searchReach,
+                        [&](double u, double v) { return PointF(centre.x + u * c - v * s, centre.y + u * s + v * c); },
+                        false);
+                    if (score >= minimumContrast) places.push_back({centre, a, m, score});
+                }
+        }
+    }
+    std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.score > b.score; });
+    std::vector<Place> kept;
+    for (const Place& p : places) {
+        if (kept.size() >= maxPlaces) break;
+        bool apart = true;
+        for (const Place& q : kept) apart = apart && p.centre.dist(q.centre) > placesApart * moduleSize;
+        if (apart) kept.push_back(p);
+    }
+    for (const Place& p : kept) {
+        Located l{squareCorners(p, 3), squareCorners(p, 5), p.score};
+        refine(frame, inverted, l.compact, 3, 4, p.module);
+        refine(frame, inverted, l.fullRange, 5, 6, p.module);
+        found.push_back(l);
+    }
+    return found;
+}
+
+}  // namespace Barcode
+}  // namespace AztecCore

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "core/image/GrayView.h"
+#include "core/math/PointF.h"
+
+namespace AztecCore {
+namespace Barcode {
+
+// Locates a bull's-eye that a glare has partly washed out. Over the glare the central
+// module and the rings near it are gone, so that no fill finds the centre and a fit of
+// the rings' grey values is pulled towards the saturated patch, whose pixels read as
+// light as the lightest ring. Here only what the glare left counts: the rings are
+// compared module by module with their radial neighbours, and a pair where either
+// module is saturated, or where the two hardly differ in the glare's fading rim, counts
+// as nothing either way. A search over centre positions, turns and module sizes around
+// a seed finds where that pattern shows best; the best places are then refined corner by
+// corner.
+class GlareBullsEye {
+public:
+    // Corners as BullsEyeFit keeps them: top-left, top-right, bottom-right, bottom-left,
+    // standing for the module positions (-k, -k), (k, -k), (k, k), (-k, k) with k = 3
+    // (compact) or 5 (full range).
+    using Corners = std::array<Math::PointF, 4>;
+    struct Located {
+        Corners compact;
+        Corners fullRange;
+        double score;
+    };
+
+    // Pixels from this value on are saturated.
+    static constexpr int saturated = 250;
+    // At most this many places per seed come out, best first.
+    static constexpr std::size_t maxPlaces = 2;
+
+    // Whether at least a few saturated pixels lie within `reach` pixels of p (sampled
+    // on a sparse grid): only then is a glare in the way of the bull's-eye there.
+    static bool glareNear(const Image::GrayView& frame, const Math::PointF& p, double reach);
+
+    // The module size of the pattern round p: the median length of the dark and light
+    // runs along the row and the column through it, outside the saturated pixels; 0 when
+    // too few runs were seen.
+    static double runModuleSize(const Image::GrayView& frame, const Math::PointF& p, int reach);
+
+    // The places round `seed` (within `searchModules` modules) where rings of about
+    // `moduleSize` show best, with their corners fitted in both forms. `inverted` reads
+    // every pixel v as 255 - v.
+    static std::vector<Located> locate(const Image::GrayView& frame, bool inverted, const Math::PointF& seed,
+                                       double moduleSize);
+
+    // How well the rings out to `reach` modules show through the corners, whose module
+    // positions lie k modules from the centre: the light less the dark module of each
+    // radially adjacent pair, summed over the pairs clear of the glare, per pair.
+    static double pairContrast(const Image::GrayView& frame, bool inverted, const Corners& corners, int k, int reach,
+                               bool spreadSamples);
+};
+
+}  // namespace Barcode
+}  // namespace AztecCore
