@@ -97,12 +97,11 @@ std::optional<BarCode> CameraSearch::next() {
                     found = fromTry(tries[nextTry++]);
                 } else {
                     phase = Phase::Glare;
-                    planGlareFits();
+                    glareSeedList = glareSeeds();
                 }
                 break;
             case Phase::Glare:
-                if (nextGlareFit < glareFits.size()) found = fromGlareFit(glareFits[nextGlareFit++]);
-                else phase = Phase::Done;
+                if (!glareStep(found)) phase = Phase::Done;
                 break;
             case Phase::Done:
                 return std::nullopt;
@@ -197,23 +196,26 @@ std::vector<std::pair<PointF, double>> CameraSearch::glareSeeds() const {
 }
 
 // A glare over the bull's-eye leaves no centre to fill from: the rings are located by
-// their grey values, once per frame, and the mode ring read through each fit in turn,
-// its washed-out bits left to the check words. The compact form comes first: a
-// full-range reading reaches into a compact symbol's data, where erased bits could
-// make up a message.
-void CameraSearch::planGlareFits() {
-    for (const auto& seed : glareSeeds())
-        for (const GlareBullsEye::Located& l : GlareBullsEye::locate(reader.getFrame(), false, seed.first, seed.second)) {
-            glareFits.push_back({l.compact, Compact});
-            glareFits.push_back({l.fullRange, FullRange});
+// their grey values round each seed in turn, and the mode ring read through each place
+// fitted, its washed-out bits left to the check words. The compact form comes first: a
+// full-range reading reaches into a compact symbol's data, where erased bits could make
+// up a message. False when nothing is left to try.
+bool CameraSearch::glareStep(std::optional<BarCode>& found) {
+    const Image::GrayView& frame = reader.getFrame();
+    while (nextGlareFit >= glareFits.size()) {
+        if (nextGlareSeed >= glareSeedList.size()) return false;
+        const auto& seed = glareSeedList[nextGlareSeed++];
+        for (const GlareBullsEye::Place& place : GlareBullsEye::places(frame, false, seed.first, seed.second)) {
+            glareFits.push_back({place, Compact});
+            glareFits.push_back({place, FullRange});
         }
-}
-
-std::optional<BarCode> CameraSearch::fromGlareFit(const GlareFit& fit) {
+    }
+    const GlareFit& fit = glareFits[nextGlareFit++];
     const ReadingMode scope(reader, false, false);
     BarCode again = record;
-    if (reader.readModeRingThrough(again, fit.corners, fit.form)) return again;
-    return std::nullopt;
+    const GlareBullsEye::Corners corners = GlareBullsEye::fitted(frame, false, fit.place, fit.form == FullRange);
+    if (reader.readModeRingThrough(again, corners, fit.form)) found = again;
+    return true;
 }
 
 // Start points often land in the same region: on a pattern of rings each of them finds

@@ -3,10 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/barcode/BarCode.h"
 #include "core/barcode/BullsEyeScanner.h"
+#include "core/barcode/GlareBullsEye.h"
 #include "core/math/PointF.h"
 #include "core/math/PointI.h"
 
@@ -85,9 +87,9 @@ private:
         Mode mode;
         bool ringLike;
     };
-    // Corners located under a glare, read in one form.
+    // A place located under a glare, read in one form.
     struct GlareFit {
-        std::array<Math::PointF, 4> corners;
+        GlareBullsEye::Place place;
         AztecSubtype form;
     };
     struct Offered {
@@ -99,8 +101,7 @@ private:
     void planTries();
     std::optional<BarCode> fromTry(const Try& t);
     std::optional<BarCode> fromCandidateSeed(const Try& t, BarCode& again);
-    void planGlareFits();
-    std::optional<BarCode> fromGlareFit(const GlareFit& fit);
+    bool glareStep(std::optional<BarCode>& found);
     std::vector<std::pair<Math::PointF, double>> glareSeeds() const;
     bool examinedAlready(const Math::PointF& centre, const Mode& mode, double near) const;
     bool failedAt(const Math::PointF& centre) const;
@@ -126,6 +127,8 @@ private:
     std::vector<Verdict> verdicts;
     std::vector<Try> tries;
     std::size_t nextTry = 0;
+    std::vector<std::pair<Math::PointF, double>> glareSeedList;
+    std::size_t nextGlareSeed = 0;
     std::vector<GlareFit> glareFits;
     std::size_t nextGlareFit = 0;
 };

@@ -39,6 +39,11 @@ double grey(const Image::GrayView& frame, bool inverted, double x, double y) {
     const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
     const int x1 = std::min(x0 + 1, frame.width() - 1), y1 = std::min(y0 + 1, frame.height() - 1);
     const double ax = x - x0, ay = y - y0;
+    if (ax == 0.0 && ay == 0.0) {
+        const double v = frame.at(x0, y0);
+        if (v >= GlareBullsEye::saturated) return -1.0;
+        return inverted ? 255.0 - v : v;
+    }
     const double top = frame.at(x0, y0) * (1.0 - ax) + frame.at(x1, y0) * ax;
     const double bottom = frame.at(x0, y1) * (1.0 - ax) + frame.at(x1, y1) * ax;
     const double v = top * (1.0 - ay) + bottom * ay;
@@ -108,8 +113,8 @@ double contrastOf(const Image::GrayView& frame, bool inverted, int reach, const 
             if (std::abs(u) == r) pair(u, v, u + su, v);
             if (std::abs(v) == r) pair(u, v, u, v + sv);
         }
-    // What the glare left must be a good part of the rings.
-    return 3 * counted >= pairs && counted > 0 ? sum / counted : 0.0;
+    // What the glare left must be a fair part of the rings.
+    return 4 * counted >= pairs && counted > 0 ? sum / counted : 0.0;
 }
 
 // The projective mapping of module positions onto the corners of (-k, -k) … (-k, k).
@@ -135,12 +140,7 @@ struct CornerMapping {
     }
 };
 
-struct Place {
-    PointF centre;
-    double turn;
-    double module;
-    double score;
-};
+using Place = GlareBullsEye::Place;
 
 GlareBullsEye::Corners squareCorners(const Place& p, int k) {
     const double c = std::cos(p.turn), s = std::sin(p.turn);
@@ -153,36 +153,64 @@ GlareBullsEye::Corners squareCorners(const Place& p, int k) {
     return out;
 }
 
-// Corner by corner, and the whole square, while the contrast grows.
+// The square moved, turned and scaled about its centre by `delta` pixels at its corners
+// (moves 0 to 7), or one corner moved (8 to 15).
+GlareBullsEye::Corners moved(const GlareBullsEye::Corners& from, int move, double delta) {
+    GlareBullsEye::Corners c = from;
+    if (move >= 8) {
+        PointF& p = c[static_cast<std::size_t>((move - 8) / 2)];
+        (move % 2 == 0 ? p.x : p.y) += delta;
+        return c;
+    }
+    const PointF centre((c[0].x + c[1].x + c[2].x + c[3].x) / 4.0, (c[0].y + c[1].y + c[2].y + c[3].y) / 4.0);
+    const double radius = centre.dist(c[0]);
+    if (!(radius > 0.0)) return c;
+    const double d = move % 2 == 0 ? delta : -delta;
+    for (PointF& p : c) {
+        const double dx = p.x - centre.x, dy = p.y - centre.y;
+        switch (move / 2) {
+            case 0: p.x += d; break;
+            case 1: p.y += d; break;
+            case 2: {
+                const double a = d / radius, cs = std::cos(a), sn = std::sin(a);
+                p = PointF(centre.x + dx * cs - dy * sn, centre.y + dx * sn + dy * cs);
+                break;
+            }
+            default: p = PointF(centre.x + dx * (1.0 + d / radius), centre.y + dy * (1.0 + d / radius));
+        }
+    }
+    return c;
+}
+
+// First the square as a whole, which what the glare left holds in place better than
+// its single corners; then the corners, for a tilt, in the finer steps only.
 double refine(const Image::GrayView& frame, bool inverted, GlareBullsEye::Corners& best, int k, int reach,
               double module) {
     double bestScore = GlareBullsEye::pairContrast(frame, inverted, best, k, reach, true);
     int trials = 0;
-    for (double stepModules : refineSteps) {
-        const double step = stepModules * module;
-        for (int sweep = 0; sweep < 4; ++sweep) {
-            bool improved = false;
-            for (int move = 0; move < 10; ++move)
-                for (double delta : {step, -step}) {
-                    if (++trials > refineBudget) return bestScore;
-                    GlareBullsEye::Corners trial = best;
-                    if (move < 8) {
-                        PointF& p = trial[static_cast<std::size_t>(move / 2)];
-                        (move % 2 == 0 ? p.x : p.y) += delta;
-                    } else {
-                        for (PointF& p : trial) (move == 8 ? p.x : p.y) += delta;
+    for (int stage = 0; stage < 2; ++stage)
+        for (double stepModules : refineSteps) {
+            if (stage == 1 && stepModules > 0.2) continue;
+            const double step = stepModules * module;
+            for (int sweep = 0; sweep < 4; ++sweep) {
+                bool improved = false;
+                for (int move = stage * 8; move < stage * 8 + 8; ++move)
+                    for (double delta : {step, -step}) {
+                        // The square's moves carry their sign.
+                        if (stage == 0 && delta < 0.0) continue;
+                        if (++trials > refineBudget) return bestScore;
+                        const GlareBullsEye::Corners trial = moved(best, move, delta);
+                        const double score = GlareBullsEye::pairContrast(frame, inverted, trial, k, reach, true);
+                        if (score > bestScore) {
+                            bestScore = score;
+                            best = trial;
+                            improved = true;
+                            break;
+                        }
                     }
-                    const double score = GlareBullsEye::pairContrast(frame, inverted, trial, k, reach, true);
-                    if (score > bestScore) {
-                        bestScore = score;
-                        best = trial;
-                        improved = true;
-                        break;
-                    }
-                }
-            if (!improved) break;
+                if (!improved) break;
+            }
         }
-    }
     return bestScore;
 }
 
@@ -249,44 +277,130 @@ double GlareBullsEye::runModuleSize(const Image::GrayView& frame, const PointF& 
     return runs[runs.size() / 4];
 }
 
-std::vector<GlareBullsEye::Located> GlareBullsEye::locate(const Image::GrayView& frame, bool inverted,
-                                                          const PointF& seed, double moduleSize) {
-    std::vector<Located> found;
-    if (!frame.isValid() || !(moduleSize >= 1.0 && moduleSize < 1e3) || !std::isfinite(seed.x) ||
-        !std::isfinite(seed.y))
-        return found;
-    std::vector<Place> places;
-    for (double scale : scales) {
-        const double m = scale * moduleSize;
-        for (int turn = 0; turn < turnSteps; ++turn) {
-            const double a = turn * (kPi / 2.0) / turnSteps;
-            const double c = std::cos(a) * m, s = std::sin(a) * m;
-            for (int j = -2 * searchModules; j <= 2 * searchModules; ++j)
-                for (int i = -2 * searchModules; i <= 2 * searchModules; ++i) {
-                    const PointF centre(seed.x + 0.5 * i * moduleSize, seed.y + 0.5 * j * moduleSize);
-                    const double score = contrastOf(
-                        frame, inverted, searchReach,
-                        [&](double u, double v) { return PointF(centre.x + u * c - v * s, centre.y + u * s + v * c); },
-                        false);
-                    if (score >= minimumContrast) places.push_back({centre, a, m, score});
+namespace {
+
+// The coarse search samples the rings along eight rays from the centre (the axes and the
+// diagonals), which cross every ring; a pattern holds one turn and size's offsets.
+constexpr int rays = 8;
+constexpr int fullReach = 6;
+struct Pattern {
+    double turn;
+    double module;
+    std::array<std::array<double, 2>, rays * fullReach> offsets;
+};
+
+// A pair's contrast as contrastOf takes it, from raw greys (-1: nothing).
+double pairValue(double dark, double light, bool inverted) {
+    const double mean = (dark + light) / 2.0;
+    const double room = std::max(inverted ? mean : 255.0 - mean, minimumRoom);
+    return referenceRoom * (light - dark) / room;
+}
+
+struct RayScores {
+    double inner;  // rings out to the compact's reach
+    double all;    // out to the full range's
+};
+
+RayScores rayScores(const Image::GrayView& frame, bool inverted, const PointF& centre, const Pattern& pattern) {
+    auto sample = [&](double x, double y) {
+        const int px = static_cast<int>(std::floor(x + 0.5)), py = static_cast<int>(std::floor(y + 0.5));
+        if (!frame.contains(px, py)) return -1.0;
+        const double v = frame.at(px, py);
+        if (v >= GlareBullsEye::saturated) return -1.0;
+        return inverted ? 255.0 - v : v;
+    };
+    const double middle = sample(centre.x, centre.y);
+    double innerSum = 0.0, allSum = 0.0;
+    int innerCounted = 0, allCounted = 0;
+    for (int ray = 0; ray < rays; ++ray) {
+        double previous = middle;
+        for (int r = 1; r <= fullReach; ++r) {
+            const auto& o = pattern.offsets[static_cast<std::size_t>(ray * fullReach + r - 1)];
+            const double g = sample(centre.x + o[0], centre.y + o[1]);
+            if (g >= 0.0 && previous >= 0.0) {
+                // Ring r - 1 is dark where r - 1 is even.
+                const double value = (r - 1) % 2 == 0 ? pairValue(previous, g, inverted) : pairValue(g, previous, inverted);
+                allSum += value;
+                ++allCounted;
+                if (r <= searchReach) {
+                    innerSum += value;
+                    ++innerCounted;
                 }
+            }
+            previous = g;
         }
     }
+    auto mean = [](double sum, int counted, int pairs) { return 4 * counted >= pairs && counted > 0 ? sum / counted : 0.0; };
+    return {mean(innerSum, innerCounted, rays * searchReach), mean(allSum, allCounted, rays * fullReach)};
+}
+
+void keepBest(std::vector<Place>& places, double moduleSize, std::vector<Place>& kept) {
     std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.score > b.score; });
-    std::vector<Place> kept;
+    std::size_t taken = 0;
     for (const Place& p : places) {
-        if (kept.size() >= maxPlaces) break;
+        if (taken >= GlareBullsEye::maxPlaces) break;
+        const double apartSquared = placesApart * placesApart * moduleSize * moduleSize;
         bool apart = true;
-        for (const Place& q : kept) apart = apart && p.centre.dist(q.centre) > placesApart * moduleSize;
-        if (apart) kept.push_back(p);
+        for (const Place& q : kept) {
+            const double dx = p.centre.x - q.centre.x, dy = p.centre.y - q.centre.y;
+            apart = apart && dx * dx + dy * dy > apartSquared;
+        }
+        if (!apart) continue;
+        kept.push_back(p);
+        ++taken;
     }
-    for (const Place& p : kept) {
-        Located l{squareCorners(p, 3), squareCorners(p, 5), p.score};
-        refine(frame, inverted, l.compact, 3, 4, p.module);
-        refine(frame, inverted, l.fullRange, 5, 6, p.module);
-        found.push_back(l);
-    }
-    return found;
+}
+
+// Every place in the search's grid, scored for both reaches (the compact's inner rings,
+// and the full range's six, whose outer rings show where a glare washed out the inner
+// ones), the best maxPlaces of each. Samples go to the nearest pixel: the refinement
+// interpolates.
+std::vector<Place> coarsePlaces(const Image::GrayView& frame, bool inverted, const PointF& seed, double moduleSize) {
+    static constexpr int direction[rays][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    std::vector<Pattern> patterns;
+    for (double scale : scales)
+        for (int turn = 0; turn < turnSteps; ++turn) {
+            Pattern pattern{turn * (kPi / 2.0) / turnSteps, scale * moduleSize, {}};
+            const double c = std::cos(pattern.turn) * pattern.module, s = std::sin(pattern.turn) * pattern.module;
+            for (int ray = 0; ray < rays; ++ray)
+                for (int r = 1; r <= fullReach; ++r) {
+                    const double u = r * direction[ray][0], v = r * direction[ray][1];
+                    pattern.offsets[static_cast<std::size_t>(ray * fullReach + r - 1)] = {u * c - v * s, u * s + v * c};
+                }
+            patterns.push_back(pattern);
+        }
+    std::vector<Place> inner, all;
+    for (int j = -2 * searchModules; j <= 2 * searchModules; ++j)
+        for (int i = -2 * searchModules; i <= 2 * searchModules; ++i) {
+            const PointF centre(seed.x + 0.5 * i * moduleSize, seed.y + 0.5 * j * moduleSize);
+            for (const Pattern& pattern : patterns) {
+                const RayScores score = rayScores(frame, inverted, centre, pattern);
+                if (score.inner >= minimumContrast) inner.push_back({centre, pattern.turn, pattern.module, score.inner});
+                if (score.all >= minimumContrast) all.push_back({centre, pattern.turn, pattern.module, score.all});
+            }
+        }
+    std::vector<Place> kept;
+    keepBest(inner, moduleSize, kept);
+    keepBest(all, moduleSize, kept);
+    return kept;
+}
+
+}  // namespace
+
+std::vector<GlareBullsEye::Place> GlareBullsEye::places(const Image::GrayView& frame, bool inverted,
+                                                        const PointF& seed, double moduleSize) {
+    if (!frame.isValid() || !(moduleSize >= 1.0 && moduleSize < 1e3) || !std::isfinite(seed.x) ||
+        !std::isfinite(seed.y))
+        return {};
+    return coarsePlaces(frame, inverted, seed, moduleSize);
+}
+
+GlareBullsEye::Corners GlareBullsEye::fitted(const Image::GrayView& frame, bool inverted, const Place& place,
+                                             bool fullRange) {
+    const int k = fullRange ? 5 : 3;
+    Corners corners = squareCorners(place, k);
+    if (frame.isValid()) refine(frame, inverted, corners, k, fullRange ? fullReach : searchReach, place.module);
+    return corners;
 }
 
 }  // namespace Barcode

@@ -24,15 +24,18 @@ public:
     // standing for the module positions (-k, -k), (k, -k), (k, k), (-k, k) with k = 3
     // (compact) or 5 (full range).
     using Corners = std::array<Math::PointF, 4>;
-    struct Located {
-        Corners compact;
-        Corners fullRange;
+    // Where the rings show: the central module's centre, the turn (radians, within a
+    // quarter turn) and the module size in pixels of the square pattern that fits them.
+    struct Place {
+        Math::PointF centre;
+        double turn;
+        double module;
         double score;
     };
 
     // Pixels from this value on are saturated.
     static constexpr int saturated = 250;
-    // At most this many places per seed come out, best first.
+    // At most this many places per seed and reach come out.
     static constexpr std::size_t maxPlaces = 2;
 
     // Whether at least a few saturated pixels lie within `reach` pixels of p (sampled
@@ -44,11 +47,14 @@ public:
     // too few runs were seen.
     static double runModuleSize(const Image::GrayView& frame, const Math::PointF& p, int reach);
 
-    // The places round `seed` (within `searchModules` modules) where rings of about
-    // `moduleSize` show best, with their corners fitted in both forms. `inverted` reads
-    // every pixel v as 255 - v.
-    static std::vector<Located> locate(const Image::GrayView& frame, bool inverted, const Math::PointF& seed,
-                                       double moduleSize);
+    // The places round `seed` (within a few modules) where rings of about `moduleSize`
+    // show best, by the compact's inner rings and by all six of the full range, at most
+    // maxPlaces of each, best first. `inverted` reads every pixel v as 255 - v.
+    static std::vector<Place> places(const Image::GrayView& frame, bool inverted, const Math::PointF& seed,
+                                     double moduleSize);
+    // The corners of the bull's-eye at the place, in either form, refined by their
+    // interpolated greys: first the square as a whole, then its corners.
+    static Corners fitted(const Image::GrayView& frame, bool inverted, const Place& place, bool fullRange);
 
     // How well the rings out to `reach` modules show through the corners, whose module
     // positions lie k modules from the centre: the light less the dark module of each
