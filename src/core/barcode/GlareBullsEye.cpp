@@ -397,9 +397,15 @@ std::vector<GlareBullsEye::Place> GlareBullsEye::places(const Image::GrayView& f
 
 GlareBullsEye::Corners GlareBullsEye::fitted(const Image::GrayView& frame, bool inverted, const Place& place,
                                              bool fullRange) {
-    const int k = fullRange ? 5 : 3;
-    Corners corners = squareCorners(place, k);
-    if (frame.isValid()) refine(frame, inverted, corners, k, fullRange ? fullReach : searchReach, place.module);
+    Corners corners = squareCorners(place, 3);
+    if (!frame.isValid()) return corners;
+    refine(frame, inverted, corners, 3, searchReach, place.module);
+    if (!fullRange) return corners;
+    // The full range's corners start from the inner rings' fit, which holds its size
+    // where the outer rings alone would let it drift.
+    const PointF centre((corners[0].x + corners[2].x) / 2.0, (corners[0].y + corners[2].y) / 2.0);
+    for (PointF& p : corners) p = PointF(centre.x + (p.x - centre.x) * 5.0 / 3.0, centre.y + (p.y - centre.y) * 5.0 / 3.0);
+    refine(frame, inverted, corners, 5, fullReach, place.module);
     return corners;
 }
 
