@@ -183,14 +183,18 @@ std::vector<std::pair<PointF, double>> CameraSearch::glareSeeds() const {
     for (const Try& t : tries)
         if (t.moduleSize > 0.0) points.push_back(t.centre);
     const int reach = std::max(8, std::min(frame.width(), frame.height()) / 6);
+    std::vector<PointF> looked;
     for (const PointF& p : points) {
-        if (seeds.size() >= maxGlareSeeds) break;
+        if (seeds.size() >= maxGlareSeeds || looked.size() >= maxGlareLooks) break;
         if (!(p.x >= 0.0 && p.y >= 0.0 && p.x < frame.width() && p.y < frame.height())) continue;
         bool seen = false;
+        for (const PointF& l : looked) seen = seen || p.dist(l) <= 2.0;
         for (const auto& s : seeds) seen = seen || p.dist(s.first) <= 2.0 * s.second;
-        if (seen || !GlareBullsEye::glareNear(frame, p, reach)) continue;
+        if (seen) continue;
+        looked.push_back(p);
+        if (!GlareBullsEye::glareNear(frame, p, reach)) continue;
         const double module = GlareBullsEye::runModuleSize(frame, p, reach);
-        if (module >= 1.5 && GlareBullsEye::glareNear(frame, p, 8.0 * module)) seeds.push_back({p, module});
+        if (module >= 1.5 && GlareBullsEye::glareNear(frame, p, 12.0 * module)) seeds.push_back({p, module});
     }
     return seeds;
 }

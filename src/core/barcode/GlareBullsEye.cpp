@@ -225,13 +225,22 @@ double GlareBullsEye::pairContrast(const Image::GrayView& frame, bool inverted, 
 bool GlareBullsEye::glareNear(const Image::GrayView& frame, const PointF& p, double reach) {
     if (!frame.isValid() || !(reach >= 1.0 && reach < 1e5) || !std::isfinite(p.x) || !std::isfinite(p.y))
         return false;
-    const int step = std::max(1, static_cast<int>(reach / 8.0));
+    const int step = std::max(1, static_cast<int>(reach / 12.0));
     const int x0 = static_cast<int>(std::max(0.0, p.x - reach)), x1 = static_cast<int>(std::min(frame.width() - 1.0, p.x + reach));
     const int y0 = static_cast<int>(std::max(0.0, p.y - reach)), y1 = static_cast<int>(std::min(frame.height() - 1.0, p.y + reach));
+    // A patch, not a speck: the sample and its neighbours two pixels away all saturated.
+    auto patch = [&](int x, int y) {
+        if (frame.at(x, y) < saturated) return false;
+        for (const auto& d : {std::array<int, 2>{2, 0}, {-2, 0}, {0, 2}, {0, -2}}) {
+            const int nx = x + d[0], ny = y + d[1];
+            if (frame.contains(nx, ny) && frame.at(nx, ny) < saturated) return false;
+        }
+        return true;
+    };
     int seen = 0;
     for (int y = y0; y <= y1; y += step)
         for (int x = x0; x <= x1; x += step)
-            if (frame.at(x, y) >= saturated && ++seen >= 3) return true;
+            if (patch(x, y) && ++seen >= 2) return true;
     return false;
 }
 
