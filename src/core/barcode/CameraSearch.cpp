@@ -210,14 +210,14 @@ bool CameraSearch::glareStep(std::optional<BarCode>& found) {
         if (nextGlareSeed >= glareSeedList.size()) return false;
         const auto& seed = glareSeedList[nextGlareSeed++];
         for (const GlareBullsEye::Place& place : GlareBullsEye::places(frame, false, seed.first, seed.second)) {
-            glareFits.push_back({place, Compact});
-            glareFits.push_back({place, FullRange});
+            for (AztecSubtype form : {Compact, FullRange})
+                for (bool balanced : {false, true}) glareFits.push_back({place, form, balanced});
         }
     }
     const GlareFit& fit = glareFits[nextGlareFit++];
     const ReadingMode scope(reader, false, false);
     BarCode again = record;
-    const GlareBullsEye::Corners corners = GlareBullsEye::fitted(frame, false, fit.place, fit.form == FullRange);
+    const GlareBullsEye::Corners corners = GlareBullsEye::fitted(frame, false, fit.place, fit.form == FullRange, fit.balanced);
     if (reader.readModeRingThrough(again, corners, fit.form)) found = again;
     return true;
 }

@@ -88,10 +88,11 @@ private:
         Mode mode;
         bool ringLike;
     };
-    // A place located under a glare, read in one form.
+    // A place located under a glare, read in one form and fit.
     struct GlareFit {
         GlareBullsEye::Place place;
         AztecSubtype form;
+        bool balanced;
     };
     struct Offered {
         BarCode record;

@@ -31,7 +31,7 @@ constexpr double referenceRoom = 128.0;
 constexpr double minimumRoom = 16.0;
 // The refinement's steps in modules and its trial positions at most.
 constexpr std::array<double, 3> refineSteps = {0.25, 0.125, 0.0625};
-constexpr int refineBudget = 160;
+constexpr int refineBudget = 240;
 
 // A saturated sample, and one beyond the frame, counts as nothing: -1.
 double grey(const Image::GrayView& frame, bool inverted, double x, double y) {
@@ -62,7 +62,8 @@ constexpr std::array<std::array<double, 2>, 5> offsets = {
     {{0.0, 0.0}, {-spread, 0.0}, {spread, 0.0}, {0.0, -spread}, {0.0, spread}}};
 
 template <typename Map>
-double contrastOf(const Image::GrayView& frame, bool inverted, int reach, const Map& map, bool spreadSamples) {
+double contrastOf(const Image::GrayView& frame, bool inverted, int reach, const Map& map, bool spreadSamples,
+                  bool balanced) {
     const int side = 2 * reach + 1;
     std::array<double, 13 * 13> g{};
     std::array<bool, 13 * 13> clear{};
@@ -81,37 +82,61 @@ double contrastOf(const Image::GrayView& frame, bool inverted, int reach, const 
             clear[at] = ok;
             g[at] = sum / static_cast<double>(points);
         }
+    // Balanced, each module against the mean of its inner and outer neighbour: the glare's lift,
+    // which grows towards the glare, cancels between the two, where a single pair would
+    // see the rings on the glare's side pushed away from it.
     double sum = 0.0;
     int pairs = 0;
     int counted = 0;
-    auto pair = [&](int u, int v, int ou, int ov) {
+    auto triple = [&](int u, int v, int du, int dv) {
         ++pairs;
-        const std::size_t a = static_cast<std::size_t>((v + reach) * side + u + reach);
-        const std::size_t b = static_cast<std::size_t>((ov + reach) * side + ou + reach);
-        if (!clear[a] || !clear[b]) return;
+        const auto index = [&](int a, int b) { return static_cast<std::size_t>((b + reach) * side + a + reach); };
+        const std::size_t m = index(u, v), in = index(u - du, v - dv), out = index(u + du, v + dv);
+        if (!clear[m] || !clear[in] || !clear[out]) return;
         ++counted;
+        const double around = (g[in] + g[out]) / 2.0;
+        const double difference = darkRing(u, v) ? around - g[m] : g[m] - around;
         // A glare blends each pixel towards white by some share, which takes the same
-        // share off both the pair's difference and its distance from white: their ratio
-        // is what the glare leaves as it was.
-        const double difference = darkRing(u, v) ? g[b] - g[a] : g[a] - g[b];
-        const double mean = (g[a] + g[b]) / 2.0;
+        // share off the difference and off the distance from white: their ratio is what
+        // the glare leaves as it was.
+        const double mean = (g[m] + around) / 2.0;
         const double room = std::max(inverted ? mean : 255.0 - mean, minimumRoom);
         sum += referenceRoom * difference / room;
     };
+    // Or each module against its outer neighbour alone, which holds where a glare leaves
+    // only single rings.
+    auto pair = [&](int u, int v, int du, int dv) {
+        ++pairs;
+        const auto index = [&](int a, int b) { return static_cast<std::size_t>((b + reach) * side + a + reach); };
+        const std::size_t m = index(u, v), out = index(u + du, v + dv);
+        if (!clear[m] || !clear[out]) return;
+        ++counted;
+        const double difference = darkRing(u, v) ? g[out] - g[m] : g[m] - g[out];
+        const double mean = (g[m] + g[out]) / 2.0;
+        const double room = std::max(inverted ? mean : 255.0 - mean, minimumRoom);
+        sum += referenceRoom * difference / room;
+    };
+    if (balanced) {
+        triple(0, 0, 1, 0);
+        triple(0, 0, 0, 1);
+    } else {
+        for (const auto& d : {std::array<int, 2>{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) pair(0, 0, d[0], d[1]);
+    }
     for (int v = -reach; v <= reach; ++v)
         for (int u = -reach; u <= reach; ++u) {
             const int r = std::max(std::abs(u), std::abs(v));
-            if (r >= reach) continue;
+            if (r == 0 || r >= reach) continue;
             const int su = u > 0 ? 1 : -1, sv = v > 0 ? 1 : -1;
-            if (r == 0) {
-                pair(0, 0, 1, 0);
-                pair(0, 0, -1, 0);
-                pair(0, 0, 0, 1);
-                pair(0, 0, 0, -1);
-                continue;
+            if (!balanced) {
+                if (std::abs(u) == r) pair(u, v, su, 0);
+                if (std::abs(v) == r) pair(u, v, 0, sv);
+            } else if (std::abs(u) > std::abs(v)) {
+                triple(u, v, su, 0);
+            } else if (std::abs(v) > std::abs(u)) {
+                triple(u, v, 0, sv);
+            } else {
+                triple(u, v, su, sv);
             }
-            if (std::abs(u) == r) pair(u, v, u + su, v);
-            if (std::abs(v) == r) pair(u, v, u, v + sv);
         }
     // What the glare left must be a fair part of the rings.
     return 4 * counted >= pairs && counted > 0 ? sum / counted : 0.0;
@@ -185,8 +210,9 @@ GlareBullsEye::Corners moved(const GlareBullsEye::Corners& from, int move, doubl
 // First the square as a whole, which what the glare left holds in place better than
 // its single corners; then the corners, for a tilt, in the finer steps only.
 double refine(const Image::GrayView& frame, bool inverted, GlareBullsEye::Corners& best, int k, int reach,
-              double module) {
-    double bestScore = GlareBullsEye::pairContrast(frame, inverted, best, k, reach, true);
+              double module, bool balanced) {
+    const bool spread = true;
+    double bestScore = GlareBullsEye::pairContrast(frame, inverted, best, k, reach, spread, balanced);
     int trials = 0;
     for (int stage = 0; stage < 2; ++stage)
         for (double stepModules : refineSteps) {
@@ -200,7 +226,8 @@ double refine(const Image::GrayView& frame, bool inverted, GlareBullsEye::Corner
                         if (stage == 0 && delta < 0.0) continue;
                         if (++trials > refineBudget) return bestScore;
                         const GlareBullsEye::Corners trial = moved(best, move, delta);
-                        const double score = GlareBullsEye::pairContrast(frame, inverted, trial, k, reach, true);
+                        const double score =
+                            GlareBullsEye::pairContrast(frame, inverted, trial, k, reach, spread, balanced);
                         if (score > bestScore) {
                             bestScore = score;
                             best = trial;
@@ -217,13 +244,14 @@ double refine(const Image::GrayView& frame, bool inverted, GlareBullsEye::Corner
 }  // namespace
 
 double GlareBullsEye::pairContrast(const Image::GrayView& frame, bool inverted, const Corners& corners, int k,
-                                   int reach, bool spreadSamples) {
+                                   int reach, bool spreadSamples, bool balanced) {
     if (reach < 1 || reach > 6 || k < 1) return 0.0;
-    return contrastOf(frame, inverted, reach, CornerMapping(corners, k), spreadSamples);
+    return contrastOf(frame, inverted, reach, CornerMapping(corners, k), spreadSamples, balanced);
 }
 
 bool GlareBullsEye::glareNear(const Image::GrayView& frame, const PointF& p, double reach) {
-    if (!frame.isValid() || !(reach >= 1.0 && reach < 1e5) || !std::isfinite(p.x) || !std::isfinite(p.y))
+    if (!frame.isValid() || !(reach >= 1.0 && reach < 1e5) || !(p.x > -reach && p.y > -reach) ||
+        !(p.x < frame.width() + reach && p.y < frame.height() + reach))
         return false;
     const int step = std::max(1, static_cast<int>(reach / 12.0));
     const int x0 = static_cast<int>(std::max(0.0, p.x - reach)), x1 = static_cast<int>(std::min(frame.width() - 1.0, p.x + reach));
@@ -245,7 +273,8 @@ bool GlareBullsEye::glareNear(const Image::GrayView& frame, const PointF& p, dou
 }
 
 double GlareBullsEye::runModuleSize(const Image::GrayView& frame, const PointF& p, int reach) {
-    if (!frame.isValid() || reach < 4 || !std::isfinite(p.x) || !std::isfinite(p.y)) return 0.0;
+    if (!frame.isValid() || reach < 4 || !(p.x >= 0.0 && p.y >= 0.0 && p.x < frame.width() && p.y < frame.height()))
+        return 0.0;
     const int cx = static_cast<int>(p.x), cy = static_cast<int>(p.y);
     if (!frame.contains(cx, cy)) return 0.0;
     std::vector<int> runs;
@@ -405,16 +434,16 @@ std::vector<GlareBullsEye::Place> GlareBullsEye::places(const Image::GrayView& f
 }
 
 GlareBullsEye::Corners GlareBullsEye::fitted(const Image::GrayView& frame, bool inverted, const Place& place,
-                                             bool fullRange) {
+                                             bool fullRange, bool balanced) {
     Corners corners = squareCorners(place, 3);
     if (!frame.isValid()) return corners;
-    refine(frame, inverted, corners, 3, searchReach, place.module);
+    refine(frame, inverted, corners, 3, searchReach, place.module, balanced);
     if (!fullRange) return corners;
     // The full range's corners start from the inner rings' fit, which holds its size
     // where the outer rings alone would let it drift.
     const PointF centre((corners[0].x + corners[2].x) / 2.0, (corners[0].y + corners[2].y) / 2.0);
     for (PointF& p : corners) p = PointF(centre.x + (p.x - centre.x) * 5.0 / 3.0, centre.y + (p.y - centre.y) * 5.0 / 3.0);
-    refine(frame, inverted, corners, 5, fullReach, place.module);
+    refine(frame, inverted, corners, 5, fullReach, place.module, balanced);
     return corners;
 }
 

@@ -53,14 +53,20 @@ public:
     static std::vector<Place> places(const Image::GrayView& frame, bool inverted, const Math::PointF& seed,
                                      double moduleSize);
     // The corners of the bull's-eye at the place, in either form, refined by their
-    // interpolated greys: first the square as a whole, then its corners.
-    static Corners fitted(const Image::GrayView& frame, bool inverted, const Place& place, bool fullRange);
+    // interpolated greys: first the square as a whole, then its corners; `balanced` as
+    // pairContrast takes it.
+    static Corners fitted(const Image::GrayView& frame, bool inverted, const Place& place, bool fullRange,
+                          bool balanced);
 
     // How well the rings out to `reach` modules show through the corners, whose module
-    // positions lie k modules from the centre: the light less the dark module of each
-    // radially adjacent pair, summed over the pairs clear of the glare, per pair.
+    // positions lie k modules from the centre: per module clear of the glare, the light
+    // less the dark grey of it and its outer neighbour or (balanced) the mean of its inner
+    // and outer ones, as a share of their distance from white. A glare's lift grows
+    // towards the glare: balanced, it cancels to first order, which holds the rings' size
+    // where they lie on one side of the glare; single pairs hold where few rings are left.
+    // Spread, each module is sampled at five points round its centre.
     static double pairContrast(const Image::GrayView& frame, bool inverted, const Corners& corners, int k, int reach,
-                               bool spreadSamples);
+                               bool spreadSamples, bool balanced);
 };
 
 }  // namespace Barcode
