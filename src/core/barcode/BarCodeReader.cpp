@@ -437,8 +437,7 @@ bool BarCodeReader::readModeRingThrough(BarCode& barcode, const std::array<Point
     barcode.inverted = inverted;
     barcode.subtype = form;
     barcode.corners = corners;
-    barcode.center = PointF((corners[0].x + corners[1].x + corners[2].x + corners[3].x) / 4.0,
-                            (corners[0].y + corners[1].y + corners[2].y + corners[3].y) / 4.0);
+    barcode.center = PointF((corners[0].x + corners[2].x) / 2.0, (corners[0].y + corners[2].y) / 2.0);
     calcBullsEyeBB(&barcode);
     if (readModeRing(barcode, 1.0, true) || readModeRing(barcode, 1.0, false)) return true;
     restore(failed, barcode);
