@@ -43,7 +43,7 @@ public:
     // Readings beyond the start points and grown windows, per frame.
     static constexpr std::size_t maxTries = 16;
     // Seeds of the search under a glare, and points looked at for them, per frame.
-    static constexpr std::size_t maxGlareSeeds = 2;
+    static constexpr std::size_t maxGlareSeeds = 1;
     static constexpr std::size_t maxGlareLooks = 8;
 
     // The search over the reader's frame, from the record the camera path proposes.

@@ -21,9 +21,11 @@ constexpr int searchReach = 4;
 constexpr int turnSteps = 12;
 constexpr std::array<double, 6> scales = {0.8, 0.9, 1.0, 1.12, 1.25, 1.4};
 constexpr int searchModules = 3;
-// A place shows rings only with at least this mean pair contrast (grey levels), the
-// places kept lie this many modules apart.
-constexpr double minimumContrast = 12.0;
+// A place shows rings only with at least this mean pair contrast (as a share of a
+// pair's distance from white, scaled to grey levels: rings of 30 and 220 in even light
+// show about 190); the places kept lie this many modules apart. Text, texture and the
+// data modules next to a glare stay well below.
+constexpr double minimumContrast = 110.0;
 constexpr double placesApart = 1.5;
 // Pair contrasts are scaled to a pair midway between black and white; pairs nearer to
 // white than minimumRoom count as that far.
