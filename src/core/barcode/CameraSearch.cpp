@@ -173,8 +173,10 @@ std::optional<BarCode> CameraSearch::fromCandidateSeed(const Try& t, BarCode& ag
     return std::nullopt;
 }
 
-// The centres the search found and the frame centre, each with its module size, where
-// a saturated patch lies within reach of a bull's-eye there; at most maxGlareSeeds.
+// The frame centre and the centres the search found, in that order, each with its
+// module size, where a saturated patch lies within reach of a bull's-eye there; at most
+// maxGlareSeeds, from at most maxGlareLooks points: a lamp in a scene without a symbol
+// costs one search.
 std::vector<std::pair<PointF, double>> CameraSearch::glareSeeds() const {
     const Image::GrayView& frame = reader.getFrame();
     std::vector<std::pair<PointF, double>> seeds;
@@ -254,7 +256,9 @@ bool CameraSearch::examinedAlready(const PointF& centre, const Mode& mode, doubl
 // user aims, read in its own polarity. Beyond them a search reaches clutter that the start
 // points never saw, and a reversed reading sees the inside out of every scene, where a
 // ring with two wrong words passes for a mode message ever so often; there a message is
-// taken with one repair at most.
+// taken with one repair at most. Under a glare the words counted are the erased ones,
+// solved with two check words to spare, and the search runs only beside a saturated
+// patch: such a message is taken.
 bool CameraSearch::trusted(const BarCode& found) const {
     if (phase == Phase::StartPoints || phase == Phase::Glare) return true;
     const bool atCentre = phase == Phase::Candidates && nextTry > 0 &&

@@ -23,10 +23,12 @@ class BarCodeReader;
 // grown windows. When none of that was read, the whole frame's bull's-eye candidates
 // (BullsEyeScanner), nearest to the centre first, each in its polarity and then with
 // thresholds that follow the light; then the frame centre with those thresholds and
-// reversed; last, where a saturated patch lies near the centres found or the frame
-// centre, the bull's-eye located by what the glare left of its rings (GlareBullsEye). The search offers, one after the other, every bull's-eye whose mode message
-// the reader accepts, so that a caller whose data reading fails goes on to the next: a
-// chance mode message on clutter does not end the search.
+// reversed; last, where a saturated patch lies near the frame centre or a centre found,
+// the bull's-eye located there by what the glare left of its rings (GlareBullsEye), its
+// mode message taken as its check words allow. The search offers, one after the other,
+// every bull's-eye whose mode message the reader accepts, so that a caller whose data
+// reading fails goes on to the next: a chance mode message on clutter does not end the
+// search.
 //
 // A start point whose centre an earlier one read in vain is not read again; beyond the
 // start points a centre already examined in the same way is not examined

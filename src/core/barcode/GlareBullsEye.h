@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "core/image/GrayView.h"
@@ -13,11 +14,12 @@ namespace Barcode {
 // module and the rings near it are gone, so that no fill finds the centre and a fit of
 // the rings' grey values is pulled towards the saturated patch, whose pixels read as
 // light as the lightest ring. Here only what the glare left counts: the rings are
-// compared module by module with their radial neighbours, and a pair where either
-// module is saturated, or where the two hardly differ in the glare's fading rim, counts
-// as nothing either way. A search over centre positions, turns and module sizes around
-// a seed finds where that pattern shows best; the best places are then refined corner by
-// corner.
+// compared module by module with their radial neighbours, a saturated module counts as
+// nothing either way, and each difference is taken as a share of the pair's distance
+// from white, which the glare's fading rim reduces as much as the difference. A search
+// over centre positions, turns and module sizes around a seed finds where that pattern
+// shows best (sampled along rays, at the nearest pixels); the best places are then
+// refined, the square as a whole and then corner by corner.
 class GlareBullsEye {
 public:
     // Corners as BullsEyeFit keeps them: top-left, top-right, bottom-right, bottom-left,
@@ -38,18 +40,21 @@ public:
     // At most this many places per seed and reach come out.
     static constexpr std::size_t maxPlaces = 2;
 
-    // Whether at least a few saturated pixels lie within `reach` pixels of p (sampled
-    // on a sparse grid): only then is a glare in the way of the bull's-eye there.
+    // Whether saturated patches (a sample and its neighbours two pixels away all
+    // saturated, at two samples at least of a sparse grid) lie within `reach` pixels of
+    // p: only then is a glare in the way of a bull's-eye there. Scattered saturated
+    // pixels (noise, texture) are no glare.
     static bool glareNear(const Image::GrayView& frame, const Math::PointF& p, double reach);
 
-    // The module size of the pattern round p: the median length of the dark and light
-    // runs along the row and the column through it, outside the saturated pixels; 0 when
-    // too few runs were seen.
+    // The module size of the pattern round p (in the frame): the lower quartile of the
+    // whole dark and light runs along the row and the column through it, within `reach`
+    // pixels and outside the saturated pixels; 0 when too few runs were seen.
     static double runModuleSize(const Image::GrayView& frame, const Math::PointF& p, int reach);
 
-    // The places round `seed` (within a few modules) where rings of about `moduleSize`
+    // The places round `seed` (within three modules) where rings of about `moduleSize`
     // show best, by the compact's inner rings and by all six of the full range, at most
-    // maxPlaces of each, best first. `inverted` reads every pixel v as 255 - v.
+    // maxPlaces of each, best first; none where nothing shows rings. `inverted` reads
+    // every unsaturated pixel v as 255 - v.
     static std::vector<Place> places(const Image::GrayView& frame, bool inverted, const Math::PointF& seed,
                                      double moduleSize);
     // The corners of the bull's-eye at the place, in either form, refined by their
