@@ -256,9 +256,9 @@ bool CameraSearch::examinedAlready(const PointF& centre, const Mode& mode, doubl
 // user aims, read in its own polarity. Beyond them a search reaches clutter that the start
 // points never saw, and a reversed reading sees the inside out of every scene, where a
 // ring with two wrong words passes for a mode message ever so often; there a message is
-// taken with one repair at most. Under a glare the words counted are the erased ones,
-// solved with two check words to spare, and the search runs only beside a saturated
-// patch: such a message is taken.
+// taken with one repair at most. Under a glare the words counted are mostly the erased
+// ones, which are solved with two check words to spare, and that search runs only beside
+// a saturated patch: its messages are taken.
 bool CameraSearch::trusted(const BarCode& found) const {
     if (phase == Phase::StartPoints || phase == Phase::Glare) return true;
     const bool atCentre = phase == Phase::Candidates && nextTry > 0 &&
