@@ -4,6 +4,7 @@
 // Counters: "faults", the minor page faults per call; "peak_x_frame", the
 // peak of the heap bytes live during one call over the frame's size.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -72,6 +73,37 @@ Frame compactOverOffice(int width, int height) {
     return kavtest::renderFrameOver(symbol, options(width, height, 5.0), kavtest::officeScene(width, height, 5));
 }
 
+// A compact symbol with a glare over its central module: read by locating the rings
+// by what the glare left of them.
+Frame compactUnderGlare(int width, int height) {
+    kavtest::AztecOptions zint;
+    zint.size = 2;
+    const kavtest::ZintSymbol symbol = kavtest::encodeAztec(std::string("KAV-0042-ticket"), zint);
+    FrameOptions o = options(width, height, 4.0);
+    o.rotation = 25.0;
+    o.blur = 0.5;
+    o.seed = 9;
+    o.glareU = 2.1;
+    o.glareV = -2.1;
+    o.glareRadius = kavtest::glareRadiusFor(symbol, 0.10);
+    return kavtest::renderFrame(symbol, o);
+}
+
+// A textured scene with a saturated soft disc at the frame centre (a lamp, a glossy
+// page) and no symbol: the search under a glare runs, at its bounded cost.
+Frame officeUnderGlare(int width, int height) {
+    Frame frame = kavtest::officeScene(width, height, 3);
+    const double radius = 40.0, rim = 20.0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double d = std::hypot(x - width / 2.0, y - height / 2.0);
+            const double a = d <= radius ? 1.0 : d >= radius + rim ? 0.0 : 0.5 * (1.0 + std::cos(3.14159265358979 * (d - radius) / rim));
+            std::uint8_t& p = frame.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+            p = static_cast<std::uint8_t>(std::lround(p + a * (255.0 - p)));
+        }
+    return frame;
+}
+
 long minorPageFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -128,6 +160,14 @@ void BM_Vga_OfficeTextAndTable(benchmark::State& state) {
 void BM_Vga_CompactSymbolOverOffice(benchmark::State& state) {
     static const Frame frame = compactOverOffice(640, 480);
     recognizeFrame(state, frame, true);
+}
+void BM_Vga_CompactSymbolUnderGlare(benchmark::State& state) {
+    static const Frame frame = compactUnderGlare(640, 480);
+    recognizeFrame(state, frame, true);
+}
+void BM_Vga_OfficeUnderGlare(benchmark::State& state) {
+    static const Frame frame = officeUnderGlare(640, 480);
+    recognizeFrame(state, frame, false);
 }
 void BM_Hd_CompactSymbol(benchmark::State& state) {
     static const Frame frame = compactFrame(1280, 720);
@@ -221,6 +261,8 @@ BENCHMARK(BM_Read_Hd_FullRange151_Stride1344)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Vga_CompactSymbol)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Vga_Uniform)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Vga_Noise)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Vga_CompactSymbolUnderGlare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Vga_OfficeUnderGlare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Hd_CompactSymbol)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Hd_FullRange151)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Hd_Uniform)->Unit(benchmark::kMicrosecond);

@@ -419,6 +419,53 @@ const SteepTiltCase kSteepTilts[] = {
 INSTANTIATE_TEST_SUITE_P(Frames, SteepTilt, testing::ValuesIn(kSteepTilts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A disc over the central module, or with its fading rim over it: no fill finds the
+// centre, and the rings are located by the greys that the glare left of them. No ring
+// fill, mirror repair or seeded fit reads any of these cases.
+struct CentreGlareCase {
+    const char* name;
+    int sizeOption;
+    double rotation;
+    double u;  // glare centre, modules from the central module
+    double v;
+    double share;  // of the symbol's area
+};
+
+void PrintTo(const CentreGlareCase& c, std::ostream* os) { *os << c.name; }
+
+class GlareOverCentre : public testing::TestWithParam<CentreGlareCase> {};
+
+TEST_P(GlareOverCentre, IsRead) {
+    const CentreGlareCase& c = GetParam();
+    const std::string payload = "centre glare " + std::to_string(c.sizeOption);
+    const kavtest::ZintSymbol symbol = kavtest::encodeForced(payload, c.sizeOption);
+    FrameOptions o;
+    o.rotation = c.rotation;
+    o.blur = 0.5;
+    o.noise = 3.0;
+    o.seed = 9;
+    o.glareU = c.u;
+    o.glareV = c.v;
+    o.glareRadius = kavtest::glareRadiusFor(symbol, c.share);
+    const Read read = readCamera(kavtest::renderFrame(symbol, o));
+    EXPECT_EQ(read.stage, 2) << read.status;
+    EXPECT_EQ(read.message, payload);
+}
+
+// The central module within the saturated disc (core) or under its fading rim.
+const CentreGlareCase kCentreGlares[] = {
+    {"CompactOneLayerCoreEdge", 1, 10.0, 2.2, 1.4, 0.10},
+    {"CompactTwoLayersCore", 2, 25.0, 2.1, -2.1, 0.10},
+    {"CompactTwoLayersRim", 2, 125.0, -3.5, -1.1, 0.10},
+    {"CompactThreeLayersRim", 3, 140.0, 3.5, -3.6, 0.10},
+    {"CompactFourLayersCore", 4, 240.0, -4.0, 2.0, 0.10},
+    {"FullRangeThreeLayersCore", 7, 30.0, -3.0, 3.5, 0.10},
+    {"FullRangeSevenLayersCore", 11, 70.0, -5.0, -4.8, 0.10},
+};
+
+INSTANTIATE_TEST_SUITE_P(Discs, GlareOverCentre, testing::ValuesIn(kCentreGlares),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LightOnDark, NormalSymbolsSayTheyAreNot) {
     const kavtest::ZintSymbol symbol = kavtest::encodeForced("dark on light", 2);
     const Frame frame = kavtest::renderFrame(symbol, FrameOptions{});

@@ -448,11 +448,17 @@ bool BarCodeReader::readModeRingOnSeededRings(BarCode& barcode, const PointF& ce
 bool BarCodeReader::readShearedBullsEye(BarCode& barcode, ShearedRings::Seed seed, AztecSubtype form) {
     if (!frameValid() || shearedFits++ >= maxShearedFits) return false;
     if (!BullsEyeFit::fit(frame, inverted, form == FullRange, seed.corners)) return false;
+    return readModeRingThrough(barcode, seed.corners, form, seed.centre);
+}
+
+bool BarCodeReader::readModeRingThrough(BarCode& barcode, const std::array<PointF, 4>& corners, AztecSubtype form,
+                                        PointF centre) {
+    if (!frameValid()) return false;
     const SamplingState failed = snapshot(barcode);
     barcode.inverted = inverted;
     barcode.subtype = form;
-    barcode.center = seed.centre;
-    barcode.corners = seed.corners;
+    barcode.corners = corners;
+    barcode.center = centre;
     calcBullsEyeBB(&barcode);
     if (readModeRing(barcode, 1.0, true) || readModeRing(barcode, 1.0, false)) return true;
     restore(failed, barcode);

@@ -151,6 +151,11 @@ public:
     // Such a seed fitted to the rings (BullsEyeFit) and the mode ring read, at most
     // maxShearedFits times per frame; the record is put back when none reads.
     bool readShearedBullsEye(BarCode& barcode, ShearedRings::Seed seed, AztecSubtype form);
+    // The mode ring read through corners located otherwise (GlareBullsEye, ShearedRings)
+    // in the given form around the given centre; the record is put back when it does not
+    // read.
+    bool readModeRingThrough(BarCode& barcode, const std::array<Math::PointF, 4>& corners, AztecSubtype form,
+                             Math::PointF centre);
     // The camera search (CameraSearch): true at its first accepted bull's-eye. When
     // none is, the record describes the last start point tried.
     bool readBullsEye(BarCode* barcode);

@@ -7,6 +7,7 @@
 
 #include "core/barcode/BarCodeReader.h"
 #include "core/barcode/BullsEyeCandidate.h"
+#include "core/barcode/GlareBullsEye.h"
 #include "core/barcode/PixelCoordinates.h"
 
 namespace AztecCore {
@@ -101,8 +102,12 @@ std::optional<BarCode> CameraSearch::next() {
                     BarCode again = record;
                     if (reader.readShearedBullsEye(again, s.seed, s.form)) found = again;
                 } else {
-                    phase = Phase::Done;
+                    phase = Phase::Glare;
+                    glareSeedList = glareSeeds();
                 }
+                break;
+            case Phase::Glare:
+                if (!glareStep(found)) phase = Phase::Done;
                 break;
             case Phase::Done:
                 return std::nullopt;
@@ -205,6 +210,58 @@ std::optional<BarCode> CameraSearch::fromCandidateSeed(const Try& t, BarCode& ag
     return std::nullopt;
 }
 
+// The frame centre and the centres the search found, in that order, each with its
+// module size, where a saturated patch lies within reach of a bull's-eye there; at most
+// maxGlareSeeds, from at most maxGlareLooks points: a lamp in a scene without a symbol
+// costs one search.
+std::vector<std::pair<PointF, double>> CameraSearch::glareSeeds() const {
+    const Image::GrayView& frame = reader.getFrame();
+    std::vector<std::pair<PointF, double>> seeds;
+    std::vector<PointF> points{PointF(starts[0].x, starts[0].y)};
+    for (const Examined& e : examined) points.push_back(e.centre);
+    for (const Try& t : tries)
+        if (t.moduleSize > 0.0) points.push_back(t.centre);
+    const int reach = std::max(8, std::min(frame.width(), frame.height()) / 6);
+    std::vector<PointF> looked;
+    for (const PointF& p : points) {
+        if (seeds.size() >= maxGlareSeeds || looked.size() >= maxGlareLooks) break;
+        if (!(p.x >= 0.0 && p.y >= 0.0 && p.x < frame.width() && p.y < frame.height())) continue;
+        bool seen = false;
+        for (const PointF& l : looked) seen = seen || p.dist(l) <= 2.0;
+        for (const auto& s : seeds) seen = seen || p.dist(s.first) <= 2.0 * s.second;
+        if (seen) continue;
+        looked.push_back(p);
+        if (!GlareBullsEye::glareNear(frame, p, reach)) continue;
+        const double module = GlareBullsEye::runModuleSize(frame, p, reach);
+        if (module >= 1.5 && GlareBullsEye::glareNear(frame, p, 12.0 * module)) seeds.push_back({p, module});
+    }
+    return seeds;
+}
+
+// A glare over the bull's-eye leaves no centre to fill from: the rings are located by
+// their grey values round each seed in turn, and the mode ring read through each place
+// fitted, its washed-out bits left to the check words. The compact form comes first: a
+// full-range reading reaches into a compact symbol's data, where erased bits could make
+// up a message. False when nothing is left to try.
+bool CameraSearch::glareStep(std::optional<BarCode>& found) {
+    const Image::GrayView& frame = reader.getFrame();
+    while (nextGlareFit >= glareFits.size()) {
+        if (nextGlareSeed >= glareSeedList.size()) return false;
+        const auto& seed = glareSeedList[nextGlareSeed++];
+        for (const GlareBullsEye::Place& place : GlareBullsEye::places(frame, false, seed.first, seed.second)) {
+            for (AztecSubtype form : {Compact, FullRange})
+                for (bool balanced : {false, true}) glareFits.push_back({place, form, balanced});
+        }
+    }
+    const GlareFit& fit = glareFits[nextGlareFit++];
+    const ReadingMode scope(reader, false, false);
+    BarCode again = record;
+    const GlareBullsEye::Corners corners = GlareBullsEye::fitted(frame, false, fit.place, fit.form == FullRange, fit.balanced);
+    const PointF centre((corners[0].x + corners[2].x) / 2.0, (corners[0].y + corners[2].y) / 2.0);
+    if (reader.readModeRingThrough(again, corners, fit.form, centre)) found = again;
+    return true;
+}
+
 // Start points often land in the same region: on a pattern of rings each of them finds
 // its centre and would read it alike.
 bool CameraSearch::failedAt(const PointF& centre) const {
@@ -237,9 +294,11 @@ bool CameraSearch::examinedAlready(const PointF& centre, const Mode& mode, doubl
 // user aims, read in its own polarity. Beyond them a search reaches clutter that the start
 // points never saw, and a reversed reading sees the inside out of every scene, where a
 // ring with two wrong words passes for a mode message ever so often; there a message is
-// taken with one repair at most.
+// taken with one repair at most. Under a glare the words counted are mostly the erased
+// ones, which are solved with two check words to spare, and that search runs only beside
+// a saturated patch: its messages are taken.
 bool CameraSearch::trusted(const BarCode& found) const {
-    if (phase == Phase::StartPoints) return true;
+    if (phase == Phase::StartPoints || phase == Phase::Glare) return true;
     const bool atCentre = phase == Phase::Candidates && nextTry > 0 &&
                           tries[nextTry - 1].point.x == starts[0].x && tries[nextTry - 1].point.y == starts[0].y;
     return found.modeCorrections <= 1 || (atCentre && !found.inverted);

@@ -3,10 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/barcode/BarCode.h"
 #include "core/barcode/BullsEyeScanner.h"
+#include "core/barcode/GlareBullsEye.h"
 #include "core/barcode/ShearedRings.h"
 #include "core/math/PointF.h"
 #include "core/math/PointI.h"
@@ -22,11 +24,13 @@ class BarCodeReader;
 // grown windows. When none of that was read, the whole frame's bull's-eye candidates
 // (BullsEyeScanner), nearest to the centre first, each in its polarity and then with
 // thresholds that follow the light; then the frame centre with those thresholds and
-// reversed; last, the corners seeded at start points whose rings no reading took, as
-// rings sheared by a steep tilt (BarCodeReader::readShearedBullsEye). The search offers,
-// one after the other, every bull's-eye whose mode message the reader accepts, so that a
-// caller whose data reading fails goes on to the next: a chance mode message on clutter
-// does not end the search.
+// reversed; then the corners seeded at start points whose rings no reading took, as
+// rings sheared by a steep tilt (BarCodeReader::readShearedBullsEye); last, where a
+// saturated patch lies near the frame centre or a centre found, the bull's-eye located
+// there by what the glare left of its rings (GlareBullsEye), its mode message taken as
+// its check words allow. The search offers, one after the other, every bull's-eye whose
+// mode message the reader accepts, so that a caller whose data reading fails goes on to
+// the next: a chance mode message on clutter does not end the search.
 //
 // A start point whose centre an earlier one read in vain is not read again, nor one that
 // an earlier start point's centre fill took at the same thresholds; beyond the
@@ -45,6 +49,9 @@ public:
     static constexpr std::size_t maxTries = 16;
     // Sheared rings' seeds kept from the start points, per frame.
     static constexpr std::size_t maxShearedSeeds = 4;
+    // Seeds of the search under a glare, and points looked at for them, per frame.
+    static constexpr std::size_t maxGlareSeeds = 1;
+    static constexpr std::size_t maxGlareLooks = 8;
 
     // The search over the reader's frame, from the record the camera path proposes.
     CameraSearch(BarCodeReader& reader, const BarCode& proposed);
@@ -59,7 +66,7 @@ public:
     static std::array<Math::PointI, startPointCount> startPoints(Math::PointI centre);
 
 private:
-    enum class Phase { StartPoints, GrownWindows, Candidates, Sheared, Done };
+    enum class Phase { StartPoints, GrownWindows, Candidates, Sheared, Glare, Done };
     // The corners that a start point's rings gave, which no reading took.
     struct ShearedSeed {
         ShearedRings::Seed seed;
@@ -93,6 +100,12 @@ private:
         Mode mode;
         bool ringLike;
     };
+    // A place located under a glare, read in one form and fit.
+    struct GlareFit {
+        GlareBullsEye::Place place;
+        AztecSubtype form;
+        bool balanced;
+    };
     struct Offered {
         BarCode record;
         double moduleSize;
@@ -103,6 +116,8 @@ private:
     void planTries();
     std::optional<BarCode> fromTry(const Try& t);
     std::optional<BarCode> fromCandidateSeed(const Try& t, BarCode& again);
+    bool glareStep(std::optional<BarCode>& found);
+    std::vector<std::pair<Math::PointF, double>> glareSeeds() const;
     bool examinedAlready(const Math::PointF& centre, const Mode& mode, double near) const;
     bool failedAt(const Math::PointF& centre) const;
     void noteVerdict(Math::PointI point, const Mode& mode, const BarCode& failed);
@@ -133,6 +148,10 @@ private:
     std::size_t nextTry = 0;
     std::vector<ShearedSeed> shearedSeeds;
     std::size_t nextShearedSeed = 0;
+    std::vector<std::pair<Math::PointF, double>> glareSeedList;
+    std::size_t nextGlareSeed = 0;
+    std::vector<GlareFit> glareFits;
+    std::size_t nextGlareFit = 0;
 };
 
 }  // namespace Barcode

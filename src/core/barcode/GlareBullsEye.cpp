@@ -1,0 +1,453 @@
+#include "core/barcode/GlareBullsEye.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace AztecCore {
+namespace Barcode {
+
+using Math::PointF;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The search's rings: out to the compact form's outer dark ring, which the full range's
+// inner rings repeat.
+constexpr int searchReach = 4;
+// Turns of a quarter turn in steps of 7.5 degrees, module sizes about the estimate,
+// positions half a module apart within this many modules of the seed.
+constexpr int turnSteps = 12;
+constexpr std::array<double, 6> scales = {0.8, 0.9, 1.0, 1.12, 1.25, 1.4};
+constexpr int searchModules = 3;
+// A place shows rings only with at least this mean pair contrast (as a share of a
+// pair's distance from white, scaled to grey levels: rings of 30 and 220 in even light
+// show about 190); the places kept lie this many modules apart. Text, texture and the
+// data modules next to a glare stay well below.
+constexpr double minimumContrast = 110.0;
+constexpr double placesApart = 1.5;
+// Pair contrasts are scaled to a pair midway between black and white; pairs nearer to
+// white than minimumRoom count as that far.
+constexpr double referenceRoom = 128.0;
+constexpr double minimumRoom = 16.0;
+// The refinement's steps in modules and its trial positions at most.
+constexpr std::array<double, 3> refineSteps = {0.25, 0.125, 0.0625};
+constexpr int refineBudget = 240;
+
+// A saturated sample, and one beyond the frame, counts as nothing: -1.
+double grey(const Image::GrayView& frame, bool inverted, double x, double y) {
+    if (!(x >= 0.0 && y >= 0.0 && x <= frame.width() - 1.0 && y <= frame.height() - 1.0)) return -1.0;
+    const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+    const int x1 = std::min(x0 + 1, frame.width() - 1), y1 = std::min(y0 + 1, frame.height() - 1);
+    const double ax = x - x0, ay = y - y0;
+    if (ax == 0.0 && ay == 0.0) {
+        const double v = frame.at(x0, y0);
+        if (v >= GlareBullsEye::saturated) return -1.0;
+        return inverted ? 255.0 - v : v;
+    }
+    const double top = frame.at(x0, y0) * (1.0 - ax) + frame.at(x1, y0) * ax;
+    const double bottom = frame.at(x0, y1) * (1.0 - ax) + frame.at(x1, y1) * ax;
+    const double v = top * (1.0 - ay) + bottom * ay;
+    if (v >= GlareBullsEye::saturated) return -1.0;
+    return inverted ? 255.0 - v : v;
+}
+
+bool darkRing(int u, int v) { return std::max(std::abs(u), std::abs(v)) % 2 == 0; }
+
+// The module greys of the square of rings out to `reach`, row by row, from a mapping of
+// module positions to pixels; then the pairs' contrast.
+// Spread, each module's grey is the mean of its centre and four points round it, so
+// that the contrast falls as soon as a module's edge moves towards its centre.
+constexpr double spread = 0.3;
+constexpr std::array<std::array<double, 2>, 5> offsets = {
+    {{0.0, 0.0}, {-spread, 0.0}, {spread, 0.0}, {0.0, -spread}, {0.0, spread}}};
+
+template <typename Map>
+double contrastOf(const Image::GrayView& frame, bool inverted, int reach, const Map& map, bool spreadSamples,
+                  bool balanced) {
+    const int side = 2 * reach + 1;
+    std::array<double, 13 * 13> g{};
+    std::array<bool, 13 * 13> clear{};
+    const std::size_t points = spreadSamples ? offsets.size() : 1;
+    for (int v = -reach; v <= reach; ++v)
+        for (int u = -reach; u <= reach; ++u) {
+            double sum = 0.0;
+            bool ok = true;
+            for (std::size_t i = 0; i < points && ok; ++i) {
+                const PointF p = map(u + offsets[i][0], v + offsets[i][1]);
+                const double value = grey(frame, inverted, p.x, p.y);
+                ok = value >= 0.0;
+                sum += value;
+            }
+            const std::size_t at = static_cast<std::size_t>((v + reach) * side + u + reach);
+            clear[at] = ok;
+            g[at] = sum / static_cast<double>(points);
+        }
+    // Balanced, each module against the mean of its inner and outer neighbour: the glare's lift,
+    // which grows towards the glare, cancels between the two, where a single pair would
+    // see the rings on the glare's side pushed away from it.
+    double sum = 0.0;
+    int pairs = 0;
+    int counted = 0;
+    auto triple = [&](int u, int v, int du, int dv) {
+        ++pairs;
+        const auto index = [&](int a, int b) { return static_cast<std::size_t>((b + reach) * side + a + reach); };
+        const std::size_t m = index(u, v), in = index(u - du, v - dv), out = index(u + du, v + dv);
+        if (!clear[m] || !clear[in] || !clear[out]) return;
+        ++counted;
+        const double around = (g[in] + g[out]) / 2.0;
+        const double difference = darkRing(u, v) ? around - g[m] : g[m] - around;
+        // A glare blends each pixel towards white by some share, which takes the same
+        // share off the difference and off the distance from white: their ratio is what
+        // the glare leaves as it was.
+        const double mean = (g[m] + around) / 2.0;
+        const double room = std::max(inverted ? mean : 255.0 - mean, minimumRoom);
+        sum += referenceRoom * difference / room;
+    };
+    // Or each module against its outer neighbour alone, which holds where a glare leaves
+    // only single rings.
+    auto pair = [&](int u, int v, int du, int dv) {
+        ++pairs;
+        const auto index = [&](int a, int b) { return static_cast<std::size_t>((b + reach) * side + a + reach); };
+        const std::size_t m = index(u, v), out = index(u + du, v + dv);
+        if (!clear[m] || !clear[out]) return;
+        ++counted;
+        const double difference = darkRing(u, v) ? g[out] - g[m] : g[m] - g[out];
+        const double mean = (g[m] + g[out]) / 2.0;
+        const double room = std::max(inverted ? mean : 255.0 - mean, minimumRoom);
+        sum += referenceRoom * difference / room;
+    };
+    if (balanced) {
+        triple(0, 0, 1, 0);
+        triple(0, 0, 0, 1);
+    } else {
+        for (const auto& d : {std::array<int, 2>{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) pair(0, 0, d[0], d[1]);
+    }
+    for (int v = -reach; v <= reach; ++v)
+        for (int u = -reach; u <= reach; ++u) {
+            const int r = std::max(std::abs(u), std::abs(v));
+            if (r == 0 || r >= reach) continue;
+            const int su = u > 0 ? 1 : -1, sv = v > 0 ? 1 : -1;
+            if (!balanced) {
+                if (std::abs(u) == r) pair(u, v, su, 0);
+                if (std::abs(v) == r) pair(u, v, 0, sv);
+            } else if (std::abs(u) > std::abs(v)) {
+                triple(u, v, su, 0);
+            } else if (std::abs(v) > std::abs(u)) {
+                triple(u, v, 0, sv);
+            } else {
+                triple(u, v, su, sv);
+            }
+        }
+    // What the glare left must be a fair part of the rings.
+    return 4 * counted >= pairs && counted > 0 ? sum / counted : 0.0;
+}
+
+// The projective mapping of module positions onto the corners of (-k, -k) … (-k, k).
+struct CornerMapping {
+    double a, b, c, d, e, f, g, h, k;
+    CornerMapping(const GlareBullsEye::Corners& q, int modules) : k(modules) {
+        const double dx1 = q[1].x - q[2].x, dx2 = q[3].x - q[2].x, dx3 = q[0].x - q[1].x + q[2].x - q[3].x;
+        const double dy1 = q[1].y - q[2].y, dy2 = q[3].y - q[2].y, dy3 = q[0].y - q[1].y + q[2].y - q[3].y;
+        const double den = dx1 * dy2 - dx2 * dy1;
+        g = den != 0.0 ? (dx3 * dy2 - dx2 * dy3) / den : 0.0;
+        h = den != 0.0 ? (dx1 * dy3 - dx3 * dy1) / den : 0.0;
+        a = q[1].x - q[0].x + g * q[1].x;
+        b = q[3].x - q[0].x + h * q[3].x;
+        c = q[0].x;
+        d = q[1].y - q[0].y + g * q[1].y;
+        e = q[3].y - q[0].y + h * q[3].y;
+        f = q[0].y;
+    }
+    PointF operator()(double u, double v) const {
+        const double s = (u + k) / (2.0 * k), t = (v + k) / (2.0 * k);
+        const double w = g * s + h * t + 1.0;
+        return PointF((a * s + b * t + c) / w, (d * s + e * t + f) / w);
+    }
+};
+
+using Place = GlareBullsEye::Place;
+
+GlareBullsEye::Corners squareCorners(const Place& p, int k) {
+    const double c = std::cos(p.turn), s = std::sin(p.turn);
+    const double corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    GlareBullsEye::Corners out{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const double u = corner[i][0] * k * p.module, v = corner[i][1] * k * p.module;
+        out[i] = PointF(p.centre.x + u * c - v * s, p.centre.y + u * s + v * c);
+    }
+    return out;
+}
+
+// The square moved, turned and scaled about its centre by `delta` pixels at its corners
+// (moves 0 to 7), or one corner moved (8 to 15).
+GlareBullsEye::Corners moved(const GlareBullsEye::Corners& from, int move, double delta) {
+    GlareBullsEye::Corners c = from;
+    if (move >= 8) {
+        PointF& p = c[static_cast<std::size_t>((move - 8) / 2)];
+        (move % 2 == 0 ? p.x : p.y) += delta;
+        return c;
+    }
+    const PointF centre((c[0].x + c[1].x + c[2].x + c[3].x) / 4.0, (c[0].y + c[1].y + c[2].y + c[3].y) / 4.0);
+    const double radius = centre.dist(c[0]);
+    if (!(radius > 0.0)) return c;
+    const double d = move % 2 == 0 ? delta : -delta;
+    for (PointF& p : c) {
+        const double dx = p.x - centre.x, dy = p.y - centre.y;
+        switch (move / 2) {
+            case 0: p.x += d; break;
+            case 1: p.y += d; break;
+            case 2: {
+                const double a = d / radius, cs = std::cos(a), sn = std::sin(a);
+                p = PointF(centre.x + dx * cs - dy * sn, centre.y + dx * sn + dy * cs);
+                break;
+            }
+            default: p = PointF(centre.x + dx * (1.0 + d / radius), centre.y + dy * (1.0 + d / radius));
+        }
+    }
+    return c;
+}
+
+// First the square as a whole, which what the glare left holds in place better than
+// its single corners; then the corners, for a tilt, in the finer steps only.
+double refine(const Image::GrayView& frame, bool inverted, GlareBullsEye::Corners& best, int k, int reach,
+              double module, bool balanced) {
+    const bool spread = true;
+    double bestScore = GlareBullsEye::pairContrast(frame, inverted, best, k, reach, spread, balanced);
+    int trials = 0;
+    for (int stage = 0; stage < 2; ++stage)
+        for (double stepModules : refineSteps) {
+            if (stage == 1 && stepModules > 0.2) continue;
+            const double step = stepModules * module;
+            for (int sweep = 0; sweep < 4; ++sweep) {
+                bool improved = false;
+                for (int move = stage * 8; move < stage * 8 + 8; ++move)
+                    for (double delta : {step, -step}) {
+                        // The square's moves carry their sign.
+                        if (stage == 0 && delta < 0.0) continue;
+                        if (++trials > refineBudget) return bestScore;
+                        const GlareBullsEye::Corners trial = moved(best, move, delta);
+                        const double score =
+                            GlareBullsEye::pairContrast(frame, inverted, trial, k, reach, spread, balanced);
+                        if (score > bestScore) {
+                            bestScore = score;
+                            best = trial;
+                            improved = true;
+                            break;
+                        }
+                    }
+                if (!improved) break;
+            }
+        }
+    return bestScore;
+}
+
+}  // namespace
+
+double GlareBullsEye::pairContrast(const Image::GrayView& frame, bool inverted, const Corners& corners, int k,
+                                   int reach, bool spreadSamples, bool balanced) {
+    if (reach < 1 || reach > 6 || k < 1) return 0.0;
+    return contrastOf(frame, inverted, reach, CornerMapping(corners, k), spreadSamples, balanced);
+}
+
+bool GlareBullsEye::glareNear(const Image::GrayView& frame, const PointF& p, double reach) {
+    if (!frame.isValid() || !(reach >= 1.0 && reach < 1e5) || !(p.x > -reach && p.y > -reach) ||
+        !(p.x < frame.width() + reach && p.y < frame.height() + reach))
+        return false;
+    const int step = std::max(1, static_cast<int>(reach / 12.0));
+    const int x0 = static_cast<int>(std::max(0.0, p.x - reach)), x1 = static_cast<int>(std::min(frame.width() - 1.0, p.x + reach));
+    const int y0 = static_cast<int>(std::max(0.0, p.y - reach)), y1 = static_cast<int>(std::min(frame.height() - 1.0, p.y + reach));
+    // A patch, not a speck: the sample and its neighbours two pixels away all saturated.
+    auto patch = [&](int x, int y) {
+        if (frame.at(x, y) < saturated) return false;
+        for (const auto& d : {std::array<int, 2>{2, 0}, {-2, 0}, {0, 2}, {0, -2}}) {
+            const int nx = x + d[0], ny = y + d[1];
+            if (frame.contains(nx, ny) && frame.at(nx, ny) < saturated) return false;
+        }
+        return true;
+    };
+    int seen = 0;
+    for (int y = y0; y <= y1; y += step)
+        for (int x = x0; x <= x1; x += step)
+            if (patch(x, y) && ++seen >= 2) return true;
+    return false;
+}
+
+double GlareBullsEye::runModuleSize(const Image::GrayView& frame, const PointF& p, int reach) {
+    if (!frame.isValid() || reach < 4 || !(p.x >= 0.0 && p.y >= 0.0 && p.x < frame.width() && p.y < frame.height()))
+        return 0.0;
+    const int cx = static_cast<int>(p.x), cy = static_cast<int>(p.y);
+    if (!frame.contains(cx, cy)) return 0.0;
+    std::vector<int> runs;
+    for (int axis = 0; axis < 2; ++axis) {
+        const int from = std::max(0, (axis == 0 ? cx : cy) - reach);
+        const int to = std::min((axis == 0 ? frame.width() : frame.height()) - 1, (axis == 0 ? cx : cy) + reach);
+        auto at = [&](int i) { return axis == 0 ? frame.at(i, cy) : frame.at(cx, i); };
+        int lo = 255, hi = 0;
+        for (int i = from; i <= to; ++i)
+            if (at(i) < saturated) {
+                lo = std::min<int>(lo, at(i));
+                hi = std::max<int>(hi, at(i));
+            }
+        if (hi - lo < 24) continue;
+        const int mid = (lo + hi) / 2;
+        int runStart = -1;
+        bool dark = false;
+        for (int i = from; i <= to; ++i) {
+            if (at(i) >= saturated) {
+                runStart = -1;
+                continue;
+            }
+            const bool d = at(i) < mid;
+            if (runStart < 0) {
+                runStart = i;
+                dark = d;
+            } else if (d != dark) {
+                runs.push_back(i - runStart);
+                runStart = i;
+                dark = d;
+            }
+        }
+    }
+    if (runs.size() < 8) return 0.0;
+    // A quarter of the runs are shorter: the rings' runs are one module, the data's one
+    // or more.
+    std::nth_element(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(runs.size() / 4), runs.end());
+    return runs[runs.size() / 4];
+}
+
+namespace {
+
+// The coarse search samples the rings along eight rays from the centre (the axes and the
+// diagonals), which cross every ring; a pattern holds one turn and size's offsets.
+constexpr int rays = 8;
+constexpr int fullReach = 6;
+struct Pattern {
+    double turn;
+    double module;
+    std::array<std::array<double, 2>, rays * fullReach> offsets;
+};
+
+// A pair's contrast as contrastOf takes it, from raw greys (-1: nothing).
+double pairValue(double dark, double light, bool inverted) {
+    const double mean = (dark + light) / 2.0;
+    const double room = std::max(inverted ? mean : 255.0 - mean, minimumRoom);
+    return referenceRoom * (light - dark) / room;
+}
+
+struct RayScores {
+    double inner;  // rings out to the compact's reach
+    double all;    // out to the full range's
+};
+
+RayScores rayScores(const Image::GrayView& frame, bool inverted, const PointF& centre, const Pattern& pattern) {
+    auto sample = [&](double x, double y) {
+        const int px = static_cast<int>(std::floor(x + 0.5)), py = static_cast<int>(std::floor(y + 0.5));
+        if (!frame.contains(px, py)) return -1.0;
+        const double v = frame.at(px, py);
+        if (v >= GlareBullsEye::saturated) return -1.0;
+        return inverted ? 255.0 - v : v;
+    };
+    const double middle = sample(centre.x, centre.y);
+    double innerSum = 0.0, allSum = 0.0;
+    int innerCounted = 0, allCounted = 0;
+    for (int ray = 0; ray < rays; ++ray) {
+        double previous = middle;
+        for (int r = 1; r <= fullReach; ++r) {
+            const auto& o = pattern.offsets[static_cast<std::size_t>(ray * fullReach + r - 1)];
+            const double g = sample(centre.x + o[0], centre.y + o[1]);
+            if (g >= 0.0 && previous >= 0.0) {
+                // Ring r - 1 is dark where r - 1 is even.
+                const double value = (r - 1) % 2 == 0 ? pairValue(previous, g, inverted) : pairValue(g, previous, inverted);
+                allSum += value;
+                ++allCounted;
+                if (r <= searchReach) {
+                    innerSum += value;
+                    ++innerCounted;
+                }
+            }
+            previous = g;
+        }
+    }
+    auto mean = [](double sum, int counted, int pairs) { return 4 * counted >= pairs && counted > 0 ? sum / counted : 0.0; };
+    return {mean(innerSum, innerCounted, rays * searchReach), mean(allSum, allCounted, rays * fullReach)};
+}
+
+void keepBest(std::vector<Place>& places, double moduleSize, std::vector<Place>& kept) {
+    std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.score > b.score; });
+    std::size_t taken = 0;
+    for (const Place& p : places) {
+        if (taken >= GlareBullsEye::maxPlaces) break;
+        const double apartSquared = placesApart * placesApart * moduleSize * moduleSize;
+        bool apart = true;
+        for (const Place& q : kept) {
+            const double dx = p.centre.x - q.centre.x, dy = p.centre.y - q.centre.y;
+            apart = apart && dx * dx + dy * dy > apartSquared;
+        }
+        if (!apart) continue;
+        kept.push_back(p);
+        ++taken;
+    }
+}
+
+// Every place in the search's grid, scored for both reaches (the compact's inner rings,
+// and the full range's six, whose outer rings show where a glare washed out the inner
+// ones), the best maxPlaces of each. Samples go to the nearest pixel: the refinement
+// interpolates.
+std::vector<Place> coarsePlaces(const Image::GrayView& frame, bool inverted, const PointF& seed, double moduleSize) {
+    static constexpr int direction[rays][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    std::vector<Pattern> patterns;
+    for (double scale : scales)
+        for (int turn = 0; turn < turnSteps; ++turn) {
+            Pattern pattern{turn * (kPi / 2.0) / turnSteps, scale * moduleSize, {}};
+            const double c = std::cos(pattern.turn) * pattern.module, s = std::sin(pattern.turn) * pattern.module;
+            for (int ray = 0; ray < rays; ++ray)
+                for (int r = 1; r <= fullReach; ++r) {
+                    const double u = r * direction[ray][0], v = r * direction[ray][1];
+                    pattern.offsets[static_cast<std::size_t>(ray * fullReach + r - 1)] = {u * c - v * s, u * s + v * c};
+                }
+            patterns.push_back(pattern);
+        }
+    std::vector<Place> inner, all;
+    for (int j = -2 * searchModules; j <= 2 * searchModules; ++j)
+        for (int i = -2 * searchModules; i <= 2 * searchModules; ++i) {
+            const PointF centre(seed.x + 0.5 * i * moduleSize, seed.y + 0.5 * j * moduleSize);
+            for (const Pattern& pattern : patterns) {
+                const RayScores score = rayScores(frame, inverted, centre, pattern);
+                if (score.inner >= minimumContrast) inner.push_back({centre, pattern.turn, pattern.module, score.inner});
+                if (score.all >= minimumContrast) all.push_back({centre, pattern.turn, pattern.module, score.all});
+            }
+        }
+    std::vector<Place> kept;
+    keepBest(inner, moduleSize, kept);
+    keepBest(all, moduleSize, kept);
+    return kept;
+}
+
+}  // namespace
+
+std::vector<GlareBullsEye::Place> GlareBullsEye::places(const Image::GrayView& frame, bool inverted,
+                                                        const PointF& seed, double moduleSize) {
+    if (!frame.isValid() || !(moduleSize >= 1.0 && moduleSize < 1e3) || !std::isfinite(seed.x) ||
+        !std::isfinite(seed.y))
+        return {};
+    return coarsePlaces(frame, inverted, seed, moduleSize);
+}
+
+GlareBullsEye::Corners GlareBullsEye::fitted(const Image::GrayView& frame, bool inverted, const Place& place,
+                                             bool fullRange, bool balanced) {
+    Corners corners = squareCorners(place, 3);
+    if (!frame.isValid()) return corners;
+    refine(frame, inverted, corners, 3, searchReach, place.module, balanced);
+    if (!fullRange) return corners;
+    // The full range's corners start from the inner rings' fit, which holds its size
+    // where the outer rings alone would let it drift.
+    const PointF centre((corners[0].x + corners[2].x) / 2.0, (corners[0].y + corners[2].y) / 2.0);
+    for (PointF& p : corners) p = PointF(centre.x + (p.x - centre.x) * 5.0 / 3.0, centre.y + (p.y - centre.y) * 5.0 / 3.0);
+    refine(frame, inverted, corners, 5, fullReach, place.module, balanced);
+    return corners;
+}
+
+}  // namespace Barcode
+}  // namespace AztecCore
