@@ -45,6 +45,16 @@ bool clipWindow(int& x0, int& y0, int& x1, int& y1, int w, int h) {
 
 GrayView viewOf(const BarCodeReader::FrameHandle& image) { return image ? GrayView::of(*image) : GrayView(); }
 
+// c ± radius, clipped to the w x h frame (its last row and column included).
+RegionFill::Area clippedSquare(PointI c, int radius, int w, int h) {
+    RegionFill::Area area;
+    area.left = PixelCoordinates::clip(std::int64_t{c.x} - radius, 0, w - 1);
+    area.top = PixelCoordinates::clip(std::int64_t{c.y} - radius, 0, h - 1);
+    area.right = PixelCoordinates::clip(std::int64_t{c.x} + radius, 0, w - 1);
+    area.bottom = PixelCoordinates::clip(std::int64_t{c.y} + radius, 0, h - 1);
+    return area;
+}
+
 // Largest cut-out the reader hands out; beyond it the geometry is garbage.
 constexpr std::int64_t maxCutOutPixels = std::int64_t{1} << 26;
 
@@ -223,14 +233,8 @@ int BarCodeReader::labelizeRegions(const FrameHandle& source, int x0, int y0, in
 
 PointF BarCodeReader::findSymbolCenter(BarCode*, PointI p) {
     if (!frameValid()) return PointF(0.0, 0.0);
-    const int w = frame.width();
-    const int h = frame.height();
-    const int r = std::min((w - 1) / 6, (h - 1) / 6);
-    RegionFill::Area area;
-    area.left = PixelCoordinates::clip(std::int64_t{p.x} - r, 0, w - 1);
-    area.top = PixelCoordinates::clip(std::int64_t{p.y} - r, 0, h - 1);
-    area.right = PixelCoordinates::clip(std::int64_t{p.x} + r, 0, w - 1);
-    area.bottom = PixelCoordinates::clip(std::int64_t{p.y} + r, 0, h - 1);
+    const int r = searchRadius();
+    const RegionFill::Area area = clippedSquare(p, r, frame.width(), frame.height());
     const bool binarised = binariseAround(p, r, area);
     // calcMono leaves the window's last row and column as they were.
     centreWindow = {area.left, area.top, area.right, area.bottom};
@@ -265,15 +269,8 @@ int BarCodeReader::searchRadius() const { return std::min((frame.width() - 1) / 
 PointF BarCodeReader::findCentreInWindow(PointI c, int radius) {
     const int w = frame.width();
     const int h = frame.height();
-    RegionFill::Area area;
-    area.left = PixelCoordinates::clip(std::int64_t{c.x} - radius, 0, w - 1);
-    area.top = PixelCoordinates::clip(std::int64_t{c.y} - radius, 0, h - 1);
-    area.right = PixelCoordinates::clip(std::int64_t{c.x} + radius, 0, w - 1);
-    area.bottom = PixelCoordinates::clip(std::int64_t{c.y} + radius, 0, h - 1);
-    const int q = radius / 4;
-    const Thresholds t =
-        windowThresholds(frame, PixelCoordinates::saturate(std::int64_t{c.x} - q), PixelCoordinates::saturate(std::int64_t{c.y} - q),
-                         PixelCoordinates::saturate(std::int64_t{c.x} + q), PixelCoordinates::saturate(std::int64_t{c.y} + q), {0, 128, 255}, inverted);
+    const RegionFill::Area area = clippedSquare(c, radius, w, h);
+    const Thresholds t = thresholdsAround(c, radius);
     ensureMono();
     if (mono->getWidth() != w || mono->getHeight() != h) mono->setSize(w, h);
     centreWindow = {area.left, area.top, area.right + 1, area.bottom + 1};
@@ -327,9 +324,7 @@ bool BarCodeReader::readBullsEyeInGrownWindows(BarCode& barcode) {
 
 PointF BarCodeReader::findSymbolCenter_noff(BarCode*, PointI p) {
     if (!frameValid()) return PointF(0.0, 0.0);
-    const int w = frame.width();
-    const int h = frame.height();
-    const int r = std::min((w - 1) / 6, (h - 1) / 6);
+    const int r = searchRadius();
     RegionFill::Area area;
     area.left = PixelCoordinates::saturate(std::int64_t{p.x} - r);
     area.top = PixelCoordinates::saturate(std::int64_t{p.y} - r);
@@ -338,20 +333,7 @@ PointF BarCodeReader::findSymbolCenter_noff(BarCode*, PointI p) {
     binariseAround(p, r, area);
 
     if (!labels) labels = std::make_shared<GrayBuf>();
-    const std::uint32_t label = labels->get(p.x, p.y);
-    RegionFill::Tally tally;
-    // The label plane is read through its checked row cursor: a label image smaller
-    // than the window raises std::out_of_range.
-    Image::Channel32* plane = labels->getChannel();
-    for (std::int64_t y = area.top; y <= area.bottom; ++y) {
-        plane->selectRow(static_cast<int>(y));
-        for (std::int64_t x = area.left; x <= area.right; ++x) {
-            if (plane->rowGet(static_cast<int>(x)) != label) continue;
-            tally.sumX += x;
-            tally.sumY += y;
-            ++tally.count;
-        }
-    }
+    const RegionFill::Tally tally = RegionFill::labelTally(*labels, area, labels->get(p.x, p.y));
     noteFill(area, tally, false);
     return tally.centroid();
 }

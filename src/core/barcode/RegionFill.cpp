@@ -473,6 +473,21 @@ void RegionFill::redoMarks(Image::GrayBuf& mono, const RingMarks& marks) {
 // ---------------------------------------------------------------------------------------------
 // Labelling
 
+RegionFill::Tally RegionFill::labelTally(Image::GrayBuf& labels, const Area& area, std::uint32_t label) {
+    Tally tally;
+    Image::Channel32* plane = labels.getChannel();
+    for (std::int64_t y = area.top; y <= area.bottom; ++y) {
+        plane->selectRow(static_cast<int>(y));
+        for (std::int64_t x = area.left; x <= area.right; ++x) {
+            if (plane->rowGet(static_cast<int>(x)) != label) continue;
+            tally.sumX += x;
+            tally.sumY += y;
+            ++tally.count;
+        }
+    }
+    return tally;
+}
+
 int RegionFill::labelRegions(const Image::GrayView& source, int x0, int y0, int x1, int y1,
                              Image::GrayBuf& labelImage) {
     if (!source.isValid()) return 0;

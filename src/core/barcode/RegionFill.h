@@ -104,6 +104,10 @@ public:
     // of the source, written into the label image (sized to the source); returns the
     // number of regions. Labels wrap beyond 255 provisional ones.
     int labelRegions(const Image::GrayView& source, int x0, int y0, int x1, int y1, Image::GrayBuf& labels);
+    // Count and coordinate sums of the area's pixels (right and bottom included) that
+    // hold the label. The label plane is read through its checked row cursor: a label
+    // image smaller than the area raises std::out_of_range.
+    static Tally labelTally(Image::GrayBuf& labels, const Area& area, std::uint32_t label);
 
 private:
     // Beside each seed: the marked span [from, to) on the neighbouring row that queued
