@@ -137,15 +137,15 @@ std::optional<BarCode> CameraSearch::fromStartPoint(PointI start) {
 }
 
 // On paper, screens and texture most start points lie in one region of the binarised
-// window; filled again from each of them under the same thresholds it would lead to
-// much the same centre.
+// window; filled again from each of them it would lead to much the same centre. A centre
+// fill takes the pixels on one side of the middle threshold, so the same middle
+// threshold makes the same region.
 void CameraSearch::coverStartsFilledFrom(std::size_t index) {
-    std::optional<ByteScan::Thresholds> own;
+    std::optional<std::uint32_t> own;
     for (std::size_t j = index + 1; j < startPointCount; ++j) {
         if (covered[j] || !reader.centreFillTook(starts[index], starts[j])) continue;
-        if (!own) own = reader.centreSearchThresholds(starts[index]);
-        const ByteScan::Thresholds other = reader.centreSearchThresholds(starts[j]);
-        covered[j] = other.low == own->low && other.mid == own->mid && other.high == own->high;
+        if (!own) own = reader.centreSearchThresholds(starts[index]).mid;
+        covered[j] = reader.centreSearchThresholds(starts[j]).mid == *own;
     }
 }
 

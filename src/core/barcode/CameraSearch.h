@@ -33,7 +33,7 @@ class BarCodeReader;
 // the next: a chance mode message on clutter does not end the search.
 //
 // A start point whose centre an earlier one read in vain is not read again, nor one that
-// an earlier start point's centre fill took at the same thresholds; beyond the
+// an earlier start point's centre fill took at the same middle threshold; beyond the
 // start points a centre already examined in the same way is not examined
 // again, and at most maxTries are. A bull's-eye found again at the centre of one offered
 // already, with the same mode message, is not offered again. Right after next() returns
@@ -133,8 +133,8 @@ private:
     std::array<Math::PointI, startPointCount> starts;
     Phase phase = Phase::StartPoints;
     std::size_t nextStart = 0;
-    // Start points that an earlier start point's centre fill took, at the same
-    // thresholds: their own search would fill the same region again.
+    // Start points that an earlier start point's centre fill took, at the same middle
+    // threshold: their own search would fill the same region again.
     std::array<bool, startPointCount> covered{};
     std::vector<Offered> offered;
     std::vector<Math::PointF> cutOff;
