@@ -3,6 +3,8 @@
 // one frame; and on frames without a symbol and on bad input.
 
 #include "core/barcode/BullsEyeScanner.h"
+#include "core/barcode/RowBinariser.h"
+#include "core/barcode/RowPatterns.h"
 
 #include <cmath>
 #include <cstdint>
@@ -408,7 +410,7 @@ std::vector<Scene> kernelScenes() {
 }  // namespace
 
 TEST(ScannerKernels, FastestKernelsGiveThePlainKernelsCandidates) {
-    if (RowBinariser::fastest() == RowBinariser::Kernel::Plain)
+    if (AztecCore::Barcode::RowPatterns::fastest() == RowBinariser::Kernel::Plain)
         GTEST_SKIP() << "no vector kernel in this build";
     int candidates = 0;
     for (const Scene& s : kernelScenes()) {

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-using AztecCore::Barcode::RowBinariser;
 using AztecCore::Barcode::RowPatterns;
 using Kernel = RowPatterns::Kernel;
 
@@ -82,7 +81,7 @@ std::vector<int> randomRuns(std::mt19937& engine, int count) {
 }
 
 TEST(RowPatterns, VectorKernelFindsThePlainKernelsRuns) {
-    if (RowBinariser::fastest() != Kernel::Vector) GTEST_SKIP() << "no vector kernel in this build";
+    if (RowPatterns::fastest() != Kernel::Vector) GTEST_SKIP() << "no vector kernel in this build";
     std::mt19937 engine(20261221);
     int hits = 0;
     for (int trial = 0; trial < 3000; ++trial) {

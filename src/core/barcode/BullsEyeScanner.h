@@ -6,6 +6,7 @@
 
 #include "core/barcode/BullsEyeCandidate.h"
 #include "core/barcode/RowBinariser.h"
+#include "core/barcode/RowPatterns.h"
 #include "core/image/GrayView.h"
 
 namespace AztecCore {
@@ -54,10 +55,11 @@ public:
     // small print costs a bounded time.
     static constexpr int maxConfirmations = 256;
 
-    // The row kernels are the fastest this build has; the plain ones give the same
-    // candidates and serve as their reference.
+    // The row kernels are the fastest this build has (the row binariser's and the row
+    // test's vector kernels where there are); the plain ones give the same candidates and
+    // serve as their reference.
     explicit BullsEyeScanner(std::size_t maxCandidates = defaultMaxCandidates,
-                             RowBinariser::Kernel kernel = RowBinariser::fastest());
+                             RowBinariser::Kernel kernel = RowPatterns::fastest());
 
     // Bull's-eye candidates in the frame of `width` x `height` pixels whose rows start
     // `stride` bytes apart, at most maxCandidates: when more were confirmed, those of the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,7 +20,7 @@ int findPlain(const std::int32_t* t, int first, int last, std::int32_t* out) {
     return static_cast<int>(next - out);
 }
 
-#if defined(__SSE2__)
+#if defined(__GNUC__) && defined(__SSE2__)
 
 // A run longer than this fails the test wherever it stands, as it does at this length; in
 // 16-bit lanes then no product of the test overflows.
@@ -75,16 +76,6 @@ __m128i failures(__m128i before, __m128i a, __m128i b, __m128i centre, __m128i d
                         _mm_or_si128(_mm_or_si128(colours, sides), ends));
 }
 
-int lowestBit(unsigned bits) {
-#if defined(__GNUC__)
-    return __builtin_ctz(bits);
-#else
-    int k = 0;
-    for (; (bits & 1u) == 0; bits >>= 1) ++k;
-    return k;
-#endif
-}
-
 __m128i load4(const std::int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 // The runs from run c - 3 on, sixteen of them, each at most kLongestRun, as [low high].
@@ -110,13 +101,68 @@ unsigned passingEight(const std::int32_t* t, int c) {
     return ~failedBits & 0xffu;
 }
 
+#elif defined(__GNUC__)
+
+// Elsewhere (NEON on ARM) the same test through the compiler's portable vector types: a
+// comparison yields all ones where it holds.
+using Runs8 = std::int16_t __attribute__((vector_size(16)));
+using Runs4 = std::int16_t __attribute__((vector_size(8)));
+using Changes4 = std::int32_t __attribute__((vector_size(16)));
+
+// A run longer than this fails the test wherever it stands, as it does at this length; in
+// 16-bit lanes then no product of the test overflows.
+constexpr std::int16_t kLongestRun = 127;
+
+Changes4 loadChanges(const std::int32_t* p) {
+    Changes4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Runs c + k … c + k + 7, each at most kLongestRun.
+Runs8 runsAt(const std::int32_t* t, int c, int k) {
+    const std::int32_t* p = t + c + k;
+    const Runs4 low = __builtin_convertvector(loadChanges(p + 1) - loadChanges(p), Runs4);
+    const Runs4 high = __builtin_convertvector(loadChanges(p + 5) - loadChanges(p + 4), Runs4);
+    const Runs8 runs = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+    return runs < kLongestRun ? runs : Runs8{} + kLongestRun;
+}
+
+Runs8 absolute(Runs8 v) { return v < 0 ? -v : v; }
+Runs8 larger(Runs8 a, Runs8 b) { return a > b ? a : b; }
+
+unsigned passingEight(const std::int32_t* t, int c) {
+    const Runs8 before = runsAt(t, c, -3), a = runsAt(t, c, -2), b = runsAt(t, c, -1);
+    const Runs8 centre = runsAt(t, c, 0), d = runsAt(t, c, 1), e = runsAt(t, c, 2);
+    const Runs8 after = runsAt(t, c, 3);
+    const Runs8 ae = a + e, bd = b + d, inner = ae + bd;
+    const Runs8 chord = 2 * centre > inner;
+    const Runs8 middleFails = (3 * absolute(4 * before - inner) > inner + 12) |
+                              (3 * absolute(4 * after - inner) > inner + 12);
+    const Runs8 chordFails = (10 * centre > 9 * inner + 10) | (8 * before < inner - 8) |
+                             (8 * after < inner - 8);
+    const Runs8 failed = (6 * absolute(b - d) > larger(b, d) + 6) |
+                         (6 * absolute(a - e) > larger(a, e) + 6) | (inner < 4) |
+                         (inner > 4 * RowPatterns::maxUnit) | (ae > 2 * bd + 2) |
+                         (bd > 2 * ae + 2) | (8 * absolute((a + b) - (d + e)) > inner + 8) |
+                         (chord & chordFails) | (~chord & middleFails);
+    unsigned bits = 0;
+    for (int lane = 0; lane < 8; ++lane) bits |= static_cast<unsigned>(failed[lane] == 0) << lane;
+    return bits;
+}
+
+#endif
+
+#if defined(__GNUC__)
+
 int findVector(const std::int32_t* t, int first, int last, std::int32_t* out) {
     std::int32_t* next = out;
     int c = first;
-    // Eight runs from c read the changes up to t[c + 13]; the plain test takes the rest.
+    // Eight runs from c read the changes up to t[c + 13] at most; the plain test takes the
+    // rest.
     for (; c + 9 <= last; c += 8) {
         for (unsigned bits = passingEight(t, c); bits != 0; bits &= bits - 1)
-            *next++ = c + lowestBit(bits);
+            *next++ = c + __builtin_ctz(bits);
     }
     return static_cast<int>(next - out) + findPlain(t, c, last, next);
 }
@@ -124,6 +170,14 @@ int findVector(const std::int32_t* t, int first, int last, std::int32_t* out) {
 #endif
 
 }  // namespace
+
+RowPatterns::Kernel RowPatterns::fastest() {
+#if defined(__GNUC__)
+    return Kernel::Vector;
+#else
+    return Kernel::Plain;
+#endif
+}
 
 bool RowPatterns::isPattern(const std::int32_t* t, int c, double& unit) {
     // In whole pixels, four times the unit, so that the common rejections cost a few
@@ -158,7 +212,7 @@ bool RowPatterns::isPattern(const std::int32_t* t, int c, double& unit) {
 int RowPatterns::find(const std::int32_t* t, int first, int last, std::int32_t* out,
                       Kernel kernel) {
     if (last < first) return 0;
-#if defined(__SSE2__)
+#if defined(__GNUC__)
     if (kernel == Kernel::Vector) return findVector(t, first, last, out);
 #endif
     (void)kernel;

@@ -10,11 +10,15 @@ namespace Barcode {
 // The row test of the bull's-eye scan: the runs of a binarised row around which the runs
 // read "outer, two equal, centre, two equal, outer". A textured row changes colour every
 // few pixels and nearly every run fails the test at random, so that a test run by run pays
-// for mispredicted branches more than for its arithmetic; the vector kernel tests eight
-// runs at once without a branch and gives exactly the plain kernel's runs.
+// for mispredicted branches more than for its arithmetic; the vector kernel (SSE2 on x86,
+// the compiler's vector types elsewhere: NEON on ARM) tests eight runs at once without a
+// branch and gives exactly the plain kernel's runs.
 class RowPatterns {
 public:
     using Kernel = RowBinariser::Kernel;
+
+    // The vector kernel where this build has one, otherwise the plain one.
+    static Kernel fastest();
 
     // Longest run (in pixels) that counts as one module.
     static constexpr int maxUnit = 24;
