@@ -22,8 +22,10 @@ std::vector<std::int32_t> changesOf(const std::vector<int>& runs) {
     return t;
 }
 
-std::vector<std::int32_t> found(const std::vector<std::int32_t>& t, Kernel kernel) {
+// The runs found among all of the row's changes, which are followed by the look-ahead.
+std::vector<std::int32_t> found(std::vector<std::int32_t> t, Kernel kernel) {
     const int last = static_cast<int>(t.size()) - 5;
+    t.insert(t.end(), RowPatterns::lookAhead, t.back());
     std::vector<std::int32_t> out(t.size());
     out.resize(static_cast<std::size_t>(RowPatterns::find(t.data(), 3, last, out.data(), kernel)));
     return out;

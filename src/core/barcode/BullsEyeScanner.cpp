@@ -418,7 +418,7 @@ std::vector<BullsEyeCandidate> BullsEyeScanner::scan(const std::uint8_t* pixels,
     const int blocks = RowBinariser::blockCount(width);
     for (auto* buffer : {&blockMean_, &blockMin_, &blockMax_, &bandLow_, &bandHigh_})
         buffer->resize(static_cast<std::size_t>(blocks));
-    changes_.resize(static_cast<std::size_t>(width) + 2);
+    changes_.resize(static_cast<std::size_t>(width) + 2 + RowPatterns::lookAhead);
     patterns_.resize(static_cast<std::size_t>(width) + 2);
     const RowBinariser::Kernel kernel = kernel_;
     const int noise = noiseBand(frame);
@@ -445,6 +445,7 @@ std::vector<BullsEyeCandidate> BullsEyeScanner::scan(const std::uint8_t* pixels,
                                                       t + 1, kernel);
         t[count + 1] = width;
         const int lastEdge = count + 1;
+        std::fill_n(t + lastEdge + 1, RowPatterns::lookAhead, width);
         if (kernel_ == RowBinariser::Kernel::Plain) {
             addGroupsRunByRun(hits, y, t, lastEdge);
         } else {

@@ -158,13 +158,13 @@ unsigned passingEight(const std::int32_t* t, int c) {
 int findVector(const std::int32_t* t, int first, int last, std::int32_t* out) {
     std::int32_t* next = out;
     int c = first;
-    // Eight runs from c read the changes up to t[c + 13] at most; the plain test takes the
-    // rest.
-    for (; c + 9 <= last; c += 8) {
-        for (unsigned bits = passingEight(t, c); bits != 0; bits &= bits - 1)
-            *next++ = c + __builtin_ctz(bits);
+    // Eight runs from c read the changes up to t[c + 13] at most.
+    for (; c <= last; c += 8) {
+        unsigned bits = passingEight(t, c);
+        if (last - c < 7) bits &= (1u << (last - c + 1)) - 1;
+        for (; bits != 0; bits &= bits - 1) *next++ = c + __builtin_ctz(bits);
     }
-    return static_cast<int>(next - out) + findPlain(t, c, last, next);
+    return static_cast<int>(next - out);
 }
 
 #endif

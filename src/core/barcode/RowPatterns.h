@@ -27,9 +27,13 @@ public:
     // t[c - 3] … t[c + 4] are read. `unit` receives the four equal runs' mean length.
     static bool isPattern(const std::int32_t* t, int c, double& unit);
 
+    // Changes beyond t[last + 4] that find reads: eight runs at a time go past the last
+    // run, whose results are dropped. The caller sets them (to t[last + 4], say).
+    static constexpr int lookAhead = 9;
+
     // The runs c, first ≤ c ≤ last, that read the pattern, in increasing order, into `out`
-    // (room for last - first + 1 entries); returns how many. t[first - 3] … t[last + 4]
-    // are read, and first must be at least 3.
+    // (room for last - first + 1 entries); returns how many. t[first - 3] … t[last + 4 +
+    // lookAhead] are read, and first must be at least 3.
     static int find(const std::int32_t* t, int first, int last, std::int32_t* out,
                     Kernel kernel);
 };
