@@ -295,11 +295,15 @@ public:
     }
 
     std::vector<BullsEyeCandidate> confirmed() {
-        std::stable_sort(groups_.begin(), groups_.end(),
-                         [](const Group& a, const Group& b) { return a.distance < b.distance; });
+        // Nearest first, groups at the same distance in the order they were found: sorted
+        // as small keys, as a page of print makes thousands of groups.
+        std::vector<std::pair<double, std::size_t>> order(groups_.size());
+        for (std::size_t i = 0; i < groups_.size(); ++i) order[i] = {groups_[i].distance, i};
+        std::sort(order.begin(), order.end());
         std::vector<BullsEyeCandidate> found;
         int confirmations = 0;
-        for (const Group& group : groups_) {
+        for (const auto& key : order) {
+            const Group& group = groups_[key.second];
             // The group's changes, with its first hit's centre run at index kRunsBefore.
             const std::int32_t* t = changes_.data() + group.changes;
             const std::uint8_t* row = frame_.row(group.y);
