@@ -109,6 +109,23 @@ void BM_Hd_TexturedCompactSymbol(benchmark::State& state) {
     static const Scene scene = symbolOnTexture(1920, 1080, 2, 5.0);
     scan(state, scene);
 }
+// The frames of bench_recognize whose whole-frame scan is most of the search's cost.
+void BM_Vga_BlurredNoiseSigma3(benchmark::State& state) {
+    static const Scene scene{kavtest::blurredNoiseFrame(640, 480, 3.0, 7)};
+    scan(state, scene);
+}
+void BM_Vga_OfficeTextAndTable(benchmark::State& state) {
+    static const Scene scene{kavtest::officeScene(640, 480, 3)};
+    scan(state, scene);
+}
+void BM_FullHd_BlurredNoiseSigma3(benchmark::State& state) {
+    static const Scene scene{kavtest::blurredNoiseFrame(1920, 1080, 3.0, 11)};
+    scan(state, scene);
+}
+void BM_FullHd_OfficeTextAndTable(benchmark::State& state) {
+    static const Scene scene{kavtest::officeScene(1920, 1080, 4)};
+    scan(state, scene);
+}
 void BM_Hd_TexturedFullRange57(benchmark::State& state) {
     static const Scene scene = symbolOnTexture(1920, 1080, 14, 4.0);
     scan(state, scene);
@@ -127,7 +144,11 @@ const bool registered = [] {
           Case{"Hd_Uniform", BM_Hd_Uniform}, Case{"Hd_Textured", BM_Hd_Textured},
           Case{"Hd_Text", BM_Hd_Text}, Case{"Hd_Noise", BM_Hd_Noise},
           Case{"Hd_TexturedCompactSymbol", BM_Hd_TexturedCompactSymbol},
-          Case{"Hd_TexturedFullRange57", BM_Hd_TexturedFullRange57}})
+          Case{"Hd_TexturedFullRange57", BM_Hd_TexturedFullRange57},
+          Case{"Vga_BlurredNoiseSigma3", BM_Vga_BlurredNoiseSigma3},
+          Case{"Vga_OfficeTextAndTable", BM_Vga_OfficeTextAndTable},
+          Case{"FullHd_BlurredNoiseSigma3", BM_FullHd_BlurredNoiseSigma3},
+          Case{"FullHd_OfficeTextAndTable", BM_FullHd_OfficeTextAndTable}})
         benchmark::RegisterBenchmark(c.name, c.run)
             ->Unit(benchmark::kMicrosecond)
             ->Repetitions(15)

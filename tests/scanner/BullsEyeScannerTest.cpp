@@ -3,6 +3,8 @@
 // one frame; and on frames without a symbol and on bad input.
 
 #include "core/barcode/BullsEyeScanner.h"
+#include "core/barcode/RowBinariser.h"
+#include "core/barcode/RowPatterns.h"
 
 #include <cmath>
 #include <cstdint>
@@ -19,6 +21,7 @@
 using AztecCore::Barcode::AztecSubtype;
 using AztecCore::Barcode::BullsEyeCandidate;
 using AztecCore::Barcode::BullsEyeScanner;
+using AztecCore::Barcode::RowBinariser;
 using kavtest::Frame;
 using kavtest::FrameOptions;
 
@@ -354,3 +357,81 @@ TEST(ScannerInput, ReadsNoByteBeyondTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Symbols of several sizes, turns, tilts, blur and polarities, alone and on busy scenes,
+// and scenes without a symbol: the frames on which the fastest kernels must give exactly
+// the plain kernels' candidates.
+std::vector<Scene> kernelScenes() {
+    auto symbolFrame = [](int sizeOption, const FrameOptions& o) {
+        return kavtest::renderFrame(kavtest::filledSymbol(sizeOption, "kernels"), o);
+    };
+    auto onScene = [](int sizeOption, const FrameOptions& o, const Frame& backdrop) {
+        return kavtest::renderFrameOver(kavtest::filledSymbol(sizeOption, "kernels"), o, backdrop);
+    };
+    std::vector<Scene> scenes = {
+        {"compact1", symbolFrame(1, placed(0.0, 0.0, 4.0, 0.0))},
+        {"compact3_small_modules", symbolFrame(3, placed(0.35, -0.35, 2.5, 63.0, 0.0, 15.0))},
+        {"fullrange_57_modules", symbolFrame(14, placed(0.15, -0.1, 3.0, 75.0))},
+        {"modules_2px_turned", symbolFrame(6, placed(-0.3, -0.2, 2.0, 135.0, 10.0, 0.0, 0.4))},
+        {"modules_8px", symbolFrame(4, placed(-0.25, 0.2, 8.0, 33.0))},
+        {"tilt_50", symbolFrame(2, placed(-0.3, 0.2, 4.0, 20.0, 50.0, 0.0))},
+        {"tilt_35_both", symbolFrame(3, placed(0.0, -0.3, 3.5, 250.0, 35.0, 35.0))},
+        {"blur_2_0", symbolFrame(9, placed(0.2, -0.3, 5.0, 300.0, 0.0, 20.0, 2.0))},
+        {"noise_20", symbolFrame(2, placed(0.2, -0.4, 4.0, 300.0, 0.0, 0.0, 0.6, 20.0))},
+        {"inverted", kavtest::inverted(symbolFrame(10, placed(-0.35, -0.35, 3.5, 240.0, 20.0)))},
+        {"compact_over_office",
+         onScene(2, placed(0.1, 0.05, 5.0, 12.0, 15.0), kavtest::officeScene(640, 480, 5))},
+        {"fullrange_over_texture",
+         onScene(8, placed(-0.2, 0.1, 4.0, 100.0), kavtest::blurredNoiseFrame(640, 480, 3.0, 4))},
+        {"hd_fullrange_over_office",
+         onScene(14, placed(0.3, -0.25, 4.0, 12.0, 15.0, 0.0, 0.6, 3.0, 1920, 1080),
+                 kavtest::officeScene(1920, 1080, 6))},
+        {"blurred_noise", kavtest::blurredNoiseFrame(640, 480, 3.0, 7)},
+        {"fine_texture", kavtest::texturedFrame(640, 480, 1.0, 6)},
+        {"office", kavtest::officeScene(640, 480, 3)},
+        {"text_lines", kavtest::textFrame(640, 480, 6, 8)},
+        {"checkerboard", kavtest::checkerboardFrame(640, 480, 4)},
+        {"table_grid", kavtest::gridFrame(640, 480, 12)},
+        {"slanted_stripes", kavtest::stripeFrame(640, 480, 5, 1)},
+        {"noise", kavtest::noiseFrame(640, 480, 5)},
+        {"hd_blurred_noise", kavtest::blurredNoiseFrame(1920, 1080, 3.0, 11)},
+        {"hd_office", kavtest::officeScene(1920, 1080, 4)},
+        {"hd_small_print", kavtest::textFrame(1920, 1080, 8, 5)},
+    };
+    // Narrow frames: rows of fewer changes than the vector kernel takes at once.
+    for (int width : {1, 7, 23, 64, 97})
+        scenes.push_back({"narrow_" + std::to_string(width),
+                          symbolFrame(1, flush(placed(0.0, 0.0, width / 15.0 + 0.1, 0.0), 15))});
+    return scenes;
+}
+
+}  // namespace
+
+TEST(ScannerKernels, FastestKernelsGiveThePlainKernelsCandidates) {
+    if (AztecCore::Barcode::RowPatterns::fastest() == RowBinariser::Kernel::Plain)
+        GTEST_SKIP() << "no vector kernel in this build";
+    int candidates = 0;
+    for (const Scene& s : kernelScenes()) {
+        const Frame& f = s.frame;
+        BullsEyeScanner plain(BullsEyeScanner::defaultMaxCandidates, RowBinariser::Kernel::Plain);
+        BullsEyeScanner fastest;
+        const std::vector<BullsEyeCandidate> expected =
+            plain.scan(f.pixels.data(), f.width, f.height, f.width);
+        const std::vector<BullsEyeCandidate> found =
+            fastest.scan(f.pixels.data(), f.width, f.height, f.width);
+        ASSERT_EQ(found.size(), expected.size()) << s.name << ": " << describe(found);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(found[i].centre.x, expected[i].centre.x) << s.name << " #" << i;
+            EXPECT_EQ(found[i].centre.y, expected[i].centre.y) << s.name << " #" << i;
+            EXPECT_EQ(found[i].moduleSize, expected[i].moduleSize) << s.name << " #" << i;
+            EXPECT_EQ(found[i].polarity, expected[i].polarity) << s.name << " #" << i;
+            EXPECT_EQ(found[i].form, expected[i].form) << s.name << " #" << i;
+            EXPECT_EQ(found[i].score, expected[i].score) << s.name << " #" << i;
+        }
+        candidates += static_cast<int>(expected.size());
+    }
+    // The symbols' candidates at least.
+    EXPECT_GE(candidates, 13);
+}

@@ -2,6 +2,7 @@
 
 #include "core/barcode/RingProfile.h"
 #include "core/barcode/RowBinariser.h"
+#include "core/barcode/RowPatterns.h"
 
 #include <algorithm>
 #include <array>
@@ -21,8 +22,6 @@ constexpr int kNoisePairStep = 4;
 constexpr int kLinesPerBands = 2;
 // Share of a row pattern's contrast that each of its inner edges must climb in one pixel.
 constexpr float kMinEdgeStep = 0.2f;
-// Longest row run (in pixels) that counts as one module.
-constexpr int kMaxRowUnit = 24;
 constexpr double kSqrt2 = 1.4142135623730951;
 // A square tilted by 50° still has module widths along its sides and diagonals within
 // these ratios.
@@ -77,38 +76,6 @@ int noiseBand(const Frame& f) {
         if (4 * seen >= pairs) return step * 9 / 2;
     }
     return 0;
-}
-
-// Whether the runs around run c (between changes[c] and changes[c + 1]) read "outer, two
-// equal, centre, two equal, outer". `unit` receives the four equal runs' mean length.
-// In whole pixels, four times the unit, so that the common rejections cost a few integer
-// operations: a textured row has a run every few pixels.
-bool isRowPattern(const std::int32_t* t, int c, double& unit) {
-    // The same ring on either side: as long as each other but for a pixel of rounding.
-    const int b = t[c] - t[c - 1], d = t[c + 2] - t[c + 1];
-    if (6 * std::abs(b - d) > std::max(b, d) + 6) return false;
-    const int a = t[c - 1] - t[c - 2], e = t[c + 3] - t[c + 2];
-    if (6 * std::abs(a - e) > std::max(a, e) + 6) return false;
-    const int inner = a + b + d + e;
-    if (inner < 4 || inner > 4 * kMaxRowUnit) return false;
-    // Blur and an off-centre threshold widen one colour at the other's expense.
-    if (a + e > 2 * (b + d) + 2 || b + d > 2 * (a + e) + 2) return false;
-    if (8 * std::abs((a + b) - (d + e)) > inner + 8) return false;
-    const int centre = t[c + 1] - t[c];
-    const int before = t[c - 2] - t[c - 3], after = t[c + 4] - t[c + 3];
-    if (2 * centre <= inner) {
-        // Through the central module: the runs beyond are the next ring, one module wide.
-        if (3 * std::abs(4 * before - inner) > inner + 12 ||
-            3 * std::abs(4 * after - inner) > inner + 12)
-            return false;
-    } else {
-        // Through the first ring, cut as a chord of three modules: the outer runs are the
-        // bull's-eye's outermost ring, which data next to it may widen.
-        if (10 * centre > 9 * inner + 10) return false;
-        if (8 * before < inner - 8 || 8 * after < inner - 8) return false;
-    }
-    unit = inner / 4.0;
-    return true;
 }
 
 // Binarisation levels from the pattern's own darkest and lightest values, run by run.
@@ -328,11 +295,15 @@ public:
     }
 
     std::vector<BullsEyeCandidate> confirmed() {
-        std::stable_sort(groups_.begin(), groups_.end(),
-                         [](const Group& a, const Group& b) { return a.distance < b.distance; });
+        // Nearest first, groups at the same distance in the order they were found: sorted
+        // as small keys, as a page of print makes thousands of groups.
+        std::vector<std::pair<double, std::size_t>> order(groups_.size());
+        for (std::size_t i = 0; i < groups_.size(); ++i) order[i] = {groups_[i].distance, i};
+        std::sort(order.begin(), order.end());
         std::vector<BullsEyeCandidate> found;
         int confirmations = 0;
-        for (const Group& group : groups_) {
+        for (const auto& key : order) {
+            const Group& group = groups_[key.second];
             // The group's changes, with its first hit's centre run at index kRunsBefore.
             const std::int32_t* t = changes_.data() + group.changes;
             const std::uint8_t* row = frame_.row(group.y);
@@ -373,7 +344,7 @@ private:
     bool hitAt(const std::uint8_t* row, int y, const std::int32_t* t, int c, bool centreDark,
                RowHit& hit) const {
         double unit = 0.0;
-        isRowPattern(t, c, unit);
+        RowPatterns::isPattern(t, c, unit);
         const RingProfile::Levels levels = patternLevels(row, t, c, centreDark);
         if (!hasSharpEdges(row, frame_.width, t, c, unit, levels.contrast)) return false;
         const float left =
@@ -397,9 +368,40 @@ private:
     std::vector<std::int32_t> changes_;
 };
 
+// Neighbouring hits are one bull's-eye crossed at a slant: one group of up to maxFits runs.
+// The row's runs tested one by one, as the plain kernel does; the vector path must give
+// the same groups.
+void addGroupsRunByRun(HitConfirmation& hits, int y, const std::int32_t* t, int lastEdge) {
+    for (int c = 3; c + 4 <= lastEdge; ++c) {
+        double unit = 0.0;
+        if (!RowPatterns::isPattern(t, c, unit)) continue;
+        int last = c;
+        while (last + 5 <= lastEdge && last - c < RingProfile::maxFits - 1 &&
+               RowPatterns::isPattern(t, last + 1, unit))
+            ++last;
+        hits.addGroup(y, t, c, last);
+        c = last;
+    }
+}
+
+// The same groups from the runs that read the pattern, in increasing order.
+void addGroupsOfPatterns(HitConfirmation& hits, int y, const std::int32_t* t,
+                         const std::int32_t* patterns, int count) {
+    for (int i = 0; i < count;) {
+        const int c = patterns[i++];
+        int last = c;
+        while (i < count && patterns[i] == last + 1 && last - c < RingProfile::maxFits - 1) {
+            ++last;
+            ++i;
+        }
+        hits.addGroup(y, t, c, last);
+    }
+}
+
 }  // namespace
 
-BullsEyeScanner::BullsEyeScanner(std::size_t maxCandidates) : maxCandidates_(maxCandidates) {}
+BullsEyeScanner::BullsEyeScanner(std::size_t maxCandidates, RowBinariser::Kernel kernel)
+    : maxCandidates_(maxCandidates), kernel_(kernel) {}
 
 std::vector<BullsEyeCandidate> BullsEyeScanner::scan(const Image::GrayView& frame) {
     if (!frame.isValid()) return {};
@@ -420,8 +422,9 @@ std::vector<BullsEyeCandidate> BullsEyeScanner::scan(const std::uint8_t* pixels,
     const int blocks = RowBinariser::blockCount(width);
     for (auto* buffer : {&blockMean_, &blockMin_, &blockMax_, &bandLow_, &bandHigh_})
         buffer->resize(static_cast<std::size_t>(blocks));
-    changes_.resize(static_cast<std::size_t>(width) + 2);
-    const RowBinariser::Kernel kernel = RowBinariser::fastest();
+    changes_.resize(static_cast<std::size_t>(width) + 2 + RowPatterns::lookAhead);
+    patterns_.resize(static_cast<std::size_t>(width) + 2);
+    const RowBinariser::Kernel kernel = kernel_;
     const int noise = noiseBand(frame);
     HitConfirmation hits(frame);
 
@@ -446,16 +449,13 @@ std::vector<BullsEyeCandidate> BullsEyeScanner::scan(const std::uint8_t* pixels,
                                                       t + 1, kernel);
         t[count + 1] = width;
         const int lastEdge = count + 1;
-        for (int c = 3; c + 4 <= lastEdge; ++c) {
-            double unit = 0.0;
-            if (!isRowPattern(t, c, unit)) continue;
-            // Neighbouring hits are one bull's-eye crossed at a slant.
-            int last = c;
-            while (last + 5 <= lastEdge && last - c < RingProfile::maxFits - 1 &&
-                   isRowPattern(t, last + 1, unit))
-                ++last;
-            hits.addGroup(y, t, c, last);
-            c = last;
+        std::fill_n(t + lastEdge + 1, RowPatterns::lookAhead, width);
+        if (kernel_ == RowBinariser::Kernel::Plain) {
+            addGroupsRunByRun(hits, y, t, lastEdge);
+        } else {
+            const int found =
+                RowPatterns::find(t, 3, lastEdge - 4, patterns_.data(), kernel_);
+            addGroupsOfPatterns(hits, y, t, patterns_.data(), found);
         }
     }
     return ranked(hits.confirmed(), width, height);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/barcode/BullsEyeCandidate.h"
+#include "core/barcode/RowBinariser.h"
+#include "core/barcode/RowPatterns.h"
 #include "core/image/GrayView.h"
 
 namespace AztecCore {
@@ -53,7 +55,11 @@ public:
     // small print costs a bounded time.
     static constexpr int maxConfirmations = 256;
 
-    explicit BullsEyeScanner(std::size_t maxCandidates = defaultMaxCandidates);
+    // The row kernels are the fastest this build has (the row binariser's and the row
+    // test's vector kernels where there are); the plain ones give the same candidates and
+    // serve as their reference.
+    explicit BullsEyeScanner(std::size_t maxCandidates = defaultMaxCandidates,
+                             RowBinariser::Kernel kernel = RowPatterns::fastest());
 
     // Bull's-eye candidates in the frame of `width` x `height` pixels whose rows start
     // `stride` bytes apart, at most maxCandidates: when more were confirmed, those of the
@@ -71,14 +77,16 @@ private:
                                           int height) const;
 
     std::size_t maxCandidates_;
+    RowBinariser::Kernel kernel_;
     // Per row: grey statistics of each 16-pixel block, the blocks' binarisation bands and
-    // the positions where the binarised row changes colour.
+    // the positions where the binarised row changes colour, and the runs that read a row hit.
     std::vector<std::uint8_t> blockMean_;
     std::vector<std::uint8_t> blockMin_;
     std::vector<std::uint8_t> blockMax_;
     std::vector<std::uint8_t> bandLow_;
     std::vector<std::uint8_t> bandHigh_;
     std::vector<std::int32_t> changes_;
+    std::vector<std::int32_t> patterns_;
 };
 
 }  // namespace Barcode
