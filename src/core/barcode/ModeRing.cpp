@@ -132,7 +132,7 @@ bool ModeRing::readAroundGlare(BarCode& barcode, const std::vector<std::uint32_t
     for (int i = 0; i < n; ++i) wider.set(i, unknown.get(i - 1) || unknown.get(i) || unknown.get(i + 1));
     // Erasures alone first, the saturated samples and then their neighbours; then the
     // same with known words read wrong too (a rim the widening missed or overshot).
-    for (int wrongWords = 0; wrongWords <= kGlareWrongWords; wrongWords += kGlareWrongWords)
+    for (int wrongWords : {0, kGlareWrongWords})
         for (const Common::BitCyclicArray* open : {&unknown, &wider})
             if (solveAroundGlare(barcode, samples, lo, hi, *open, wrongWords)) return true;
     return false;
