@@ -325,6 +325,22 @@ const GlareCase kRingGlares[] = {
 INSTANTIATE_TEST_SUITE_P(RingArcs, GlareOnBullsEye, testing::ValuesIn(kRingGlares),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A disc of 15–20 % of the symbol over a wide arc of the mode-message ring: more words
+// washed out than two check words to spare allow, or one of them beside the arc read
+// wrong, which erasures and wrong words solved together repair.
+const GlareCase kWideRingGlares[] = {
+    {"CompactOneLayer", 1, -3.32, 1.75, 0.15, 10.0},
+    {"CompactTwoLayers", 2, 4.54, 1.40, 0.20, 10.0},
+    {"CompactThreeLayers", 3, 2.68, 5.09, 0.15, 100.0},
+    {"CompactFourLayers", 4, -1.99, 6.45, 0.20, 10.0},
+    {"FullRangeTwoLayers", 6, 2.68, 5.09, 0.20, 100.0},
+    {"FullRangeThreeLayers", 7, 3.15, 5.97, 0.20, 10.0},
+    {"FullRangeFiveLayers", 9, -4.32, -8.18, 0.15, 100.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(WideRingArcs, GlareOnBullsEye, testing::ValuesIn(kWideRingGlares),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A disc beside the rings, not over their centre, pulls the ring fill on its side out of
 // place and with it the corners there: the mode ring is read through the corners that
 // the rings' square restores about the central module.

@@ -295,6 +295,69 @@ TEST(ModeMessageWithUnknown, WhatTheCheckWordsCannotVouchForIsRefused) {
     }
 }
 
+// Looking for wrong words too, one check word confirms: an arc over all but one check
+// word's worth of message words (compact 4, full range 5) is solved, where erasures
+// alone keep two check words spare and refuse it.
+TEST(ModeMessageWithUnknown, LookingForWrongWordsAllButOneCheckWordMayBeErased) {
+    struct Arc {
+        int size;
+        int bits;  // from ring bit 2 on
+        int erasedWords;
+    };
+    for (const Arc arc : {Arc{2, 22, 4}, Arc{3, 22, 4}, Arc{6, 22, 5}, Arc{9, 22, 5}}) {
+        const ZintSymbol symbol = symbolOfSize(arc.size);
+        SCOPED_TRACE("size " + std::to_string(arc.size));
+        BitCyclicArray ring = sampleRing(symbol, {});
+        const BitCyclicArray unknown = washOut(ring, 2, arc.bits);
+        BarCode record = recordFor(symbol);
+        int erased = -1;
+        int wrong = -1;
+        EXPECT_FALSE(AztecDecoder::processBullsEyeDataWithUnknown(&record, ring, unknown, erased));
+        record = recordFor(symbol);
+        ASSERT_TRUE(AztecDecoder::processBullsEyeDataWithUnknown(&record, ring, unknown, 2, erased, wrong));
+        EXPECT_EQ(erased, arc.erasedWords);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(record.getL(), symbol.layers);
+        EXPECT_EQ(record.dataCodewords, symbol.dataCodewords);
+    }
+}
+
+// Beside an erased word, one known word read wrong is found and repaired, wherever it
+// lies; two are more than one erasure leaves room for, and are refused.
+TEST(ModeMessageWithUnknown, AWrongWordBesideTheArcIsRepaired) {
+    for (int size : {2, 9}) {
+        const ZintSymbol clean = symbolOfSize(size);
+        const int wordCount = clean.compact ? 7 : 10;
+        for (int word = 1; word < wordCount; ++word)
+            for (int wrongWords : {1, 2}) {
+                SCOPED_TRACE("size " + std::to_string(size) + ", wrong from word " + std::to_string(word) + ", " +
+                             std::to_string(wrongWords) + " wrong");
+                ZintSymbol symbol = clean;
+                for (int k = 0; k < wrongWords; ++k) {
+                    const int w = 1 + (word - 1 + 3 * k) % (wordCount - 1);
+                    const auto module = modeMessageModule(symbol, 4 * w + 1);
+                    flipModule(symbol, symbol.size / 2 + module.first, symbol.size / 2 + module.second);
+                }
+                BitCyclicArray ring = sampleRing(symbol, {});
+                const BitCyclicArray unknown = washOut(ring, 2, 4);  // word 0
+                BarCode record = recordFor(symbol);
+                int erased = -1;
+                int wrong = -1;
+                const bool taken =
+                    AztecDecoder::processBullsEyeDataWithUnknown(&record, ring, unknown, 2, erased, wrong);
+                if (wrongWords == 1 || !clean.compact) {
+                    ASSERT_TRUE(taken);
+                    EXPECT_EQ(erased, 1);
+                    EXPECT_EQ(wrong, wrongWords);
+                    EXPECT_EQ(record.getL(), clean.layers);
+                    EXPECT_EQ(record.dataCodewords, clean.dataCodewords);
+                } else {
+                    EXPECT_FALSE(taken);
+                }
+            }
+    }
+}
+
 TEST(ModeMessageWithUnknown, BadArgumentsAreRefused) {
     BitCyclicArray ring(40);
     BitCyclicArray unknown(40);

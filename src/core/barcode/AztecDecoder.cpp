@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/barcode/ModeWordDecoder.h"
 #include "reedsolomon/ArithmeticException.h"
 #include "reedsolomon/GenericGF.h"
 #include "reedsolomon/IllegalArgumentException.h"
@@ -204,52 +205,6 @@ bool cornersAllow(const BitCyclicArray& ring, const BitCyclicArray& unknown, int
     return true;
 }
 
-// Solves the erased words of a mode message over GF(16): the syndromes at α^1 … α^checks
-// of the known words must be cancelled by the erased ones. Word w is the coefficient of
-// degree n - 1 - w. True when the system has its one solution and the check words left
-// over agree with it; the words then hold it.
-bool solveErasedWords(std::vector<int>& words, const std::vector<int>& erased, int checks) {
-    GenericGF& field = GenericGF::AztecParam;
-    const int n = static_cast<int>(words.size());
-    const int e = static_cast<int>(erased.size());
-    // Row j - 1: Σ_i x_i α^(j·d_i) = Σ_known c_w α^(j·d_w), d the degree.
-    std::vector<std::vector<int>> rows(static_cast<std::size_t>(checks), std::vector<int>(static_cast<std::size_t>(e + 1)));
-    for (int j = 1; j <= checks; ++j) {
-        std::vector<int>& row = rows[static_cast<std::size_t>(j - 1)];
-        int syndrome = 0;
-        for (int w = 0; w < n; ++w) {
-            const int power = field.exp((j * (n - 1 - w)) % 15);
-            if (std::find(erased.begin(), erased.end(), w) != erased.end()) continue;
-            syndrome ^= field.multiply(words[static_cast<std::size_t>(w)], power);
-        }
-        for (int i = 0; i < e; ++i)
-            row[static_cast<std::size_t>(i)] = field.exp((j * (n - 1 - erased[static_cast<std::size_t>(i)])) % 15);
-        row[static_cast<std::size_t>(e)] = syndrome;
-    }
-    for (int col = 0; col < e; ++col) {
-        int pivot = col;
-        while (pivot < checks && rows[static_cast<std::size_t>(pivot)][static_cast<std::size_t>(col)] == 0) ++pivot;
-        if (pivot == checks) return false;
-        std::swap(rows[static_cast<std::size_t>(col)], rows[static_cast<std::size_t>(pivot)]);
-        std::vector<int>& top = rows[static_cast<std::size_t>(col)];
-        const int scale = field.inverse(top[static_cast<std::size_t>(col)]);
-        for (int& v : top) v = field.multiply(v, scale);
-        for (int r = 0; r < checks; ++r) {
-            if (r == col) continue;
-            std::vector<int>& row = rows[static_cast<std::size_t>(r)];
-            const int factor = row[static_cast<std::size_t>(col)];
-            if (factor == 0) continue;
-            for (int c = 0; c <= e; ++c)
-                row[static_cast<std::size_t>(c)] ^= field.multiply(factor, top[static_cast<std::size_t>(c)]);
-        }
-    }
-    for (int r = e; r < checks; ++r)
-        if (rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(e)] != 0) return false;
-    for (int i = 0; i < e; ++i)
-        words[static_cast<std::size_t>(erased[static_cast<std::size_t>(i)])] = rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(e)];
-    return true;
-}
-
 // Two check words beyond the solved ones vouch for the solution.
 constexpr int kConfirmingCheckWords = 2;
 
@@ -299,7 +254,15 @@ bool AztecDecoder::processBullsEyeData(BarCode* barcode, BitCyclicArray* ring, b
 
 bool AztecDecoder::processBullsEyeDataWithUnknown(BarCode* barcode, const BitCyclicArray& ring,
                                                   const BitCyclicArray& unknown, int& erasedWords) {
+    int wrongWords = 0;
+    return processBullsEyeDataWithUnknown(barcode, ring, unknown, 0, erasedWords, wrongWords);
+}
+
+bool AztecDecoder::processBullsEyeDataWithUnknown(BarCode* barcode, const BitCyclicArray& ring,
+                                                  const BitCyclicArray& unknown, int maxWrongWords,
+                                                  int& erasedWords, int& wrongWords) {
     erasedWords = 0;
+    wrongWords = 0;
     if (barcode == nullptr || (barcode->subtype != Compact && barcode->subtype != FullRange)) return false;
     const bool compact = barcode->subtype == Compact;
     const int q = compact ? 10 : 14;
@@ -324,13 +287,20 @@ bool AztecDecoder::processBullsEyeDataWithUnknown(BarCode* barcode, const BitCyc
         std::vector<int> erased;
         for (int w = 0; w < wordCount; ++w)
             if (openBits[static_cast<std::size_t>(w)] != 0) erased.push_back(w);
-        if (erased.empty() || static_cast<int>(erased.size()) > checks - kConfirmingCheckWords) continue;
-        if (!solveErasedWords(words, erased, checks)) continue;
+        // Looking for wrong words, one check word confirms (the data's check words then
+        // vouch for the message); solving erasures alone, two.
+        const int confirming = maxWrongWords > 0 ? 1 : kConfirmingCheckWords;
+        if (erased.empty() || static_cast<int>(erased.size()) > checks - confirming) continue;
+        // Each wrong word costs two check words; the words beyond stay to confirm.
+        const int spare = std::max(confirming, checks - static_cast<int>(erased.size()) - 2 * maxWrongWords);
+        int wrong = 0;
+        if (!ModeWordDecoder::decode(words, erased, checks, spare, wrong)) continue;
         ints2Bits(words, wordCount, 4, &message);
         barcode->rotation = orientation.rotation;
         barcode->mirrored = orientation.mirrored;
         takeModeMessage(barcode, message, compact);
         erasedWords = static_cast<int>(erased.size());
+        wrongWords = wrong;
         return true;
     }
     return false;

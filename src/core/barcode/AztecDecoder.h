@@ -40,6 +40,14 @@ public:
     // left to confirm the solution. erasedWords tells how many words were solved.
     static bool processBullsEyeDataWithUnknown(BarCode* barcode, const Common::BitCyclicArray& ring,
                                                const Common::BitCyclicArray& unknown, int& erasedWords);
+    // The same, also finding up to maxWrongWords known words read wrong (the glare's rim
+    // turns dark modules light). With maxWrongWords > 0 one check word beyond the unique
+    // decoding confirms the message (the data's check words confirm the rest), so up to
+    // all but one check words may be erased; wrongWords tells how many known words it
+    // repaired.
+    static bool processBullsEyeDataWithUnknown(BarCode* barcode, const Common::BitCyclicArray& ring,
+                                               const Common::BitCyclicArray& unknown, int maxWrongWords,
+                                               int& erasedWords, int& wrongWords);
     // Reads a compact ring as a rune: a core of 11 × 11 modules whose ring holds
     // a value of 0 … 255 and nothing follows. Taken only when the ring needs no
     // correction; fills the record's orientation and rune fields, with no layers.

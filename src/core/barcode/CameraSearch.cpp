@@ -295,8 +295,9 @@ bool CameraSearch::examinedAlready(const PointF& centre, const Mode& mode, doubl
 // points never saw, and a reversed reading sees the inside out of every scene, where a
 // ring with two wrong words passes for a mode message ever so often; there a message is
 // taken with one repair at most. Under a glare the words counted are mostly the erased
-// ones, which are solved with two check words to spare, and that search runs only beside
-// a saturated patch: its messages are taken.
+// ones, which are solved with one or two check words to spare (the data's check words
+// vouch for the rest), and that search runs only beside a saturated patch: its messages
+// are taken.
 bool CameraSearch::trusted(const BarCode& found) const {
     if (phase == Phase::StartPoints || phase == Phase::Glare) return true;
     const bool atCentre = phase == Phase::Candidates && nextTry > 0 &&

@@ -19,6 +19,7 @@ constexpr int searchReach = 4;
 // Turns of a quarter turn in steps of 7.5 degrees, module sizes about the estimate,
 // positions half a module apart within this many modules of the seed.
 constexpr int turnSteps = 12;
+static_assert(turnSteps % 2 == 0, "the sparse search takes every other turn");
 constexpr std::array<double, 6> scales = {0.8, 0.9, 1.0, 1.12, 1.25, 1.4};
 constexpr int searchModules = 3;
 // A place shows rings only with at least this mean pair contrast (as a share of a
@@ -26,6 +27,10 @@ constexpr int searchModules = 3;
 // show about 190); the places kept lie this many modules apart. Text, texture and the
 // data modules next to a glare stay well below.
 constexpr double minimumContrast = 110.0;
+// Before the full grid, every other position and turn: rings that reach minimumContrast
+// somewhere show at least this much at one of them, and where none does (a scene
+// without a symbol beside a lamp shows nothing at all), the full grid is not searched.
+constexpr double sparseContrast = 0.6 * minimumContrast;
 constexpr double placesApart = 1.5;
 // Pair contrasts are scaled to a pair midway between black and white; pairs nearer to
 // white than minimumRoom count as that far.
@@ -391,6 +396,21 @@ void keepBest(std::vector<Place>& places, double moduleSize, std::vector<Place>&
     }
 }
 
+// Whether any place at whole modules from the seed, at every other turn, shows rings
+// of sparseContrast.
+bool ringsShowSparsely(const Image::GrayView& frame, bool inverted, const PointF& seed, double moduleSize,
+                       const std::vector<Pattern>& patterns) {
+    for (int j = -searchModules; j <= searchModules; ++j)
+        for (int i = -searchModules; i <= searchModules; ++i) {
+            const PointF centre(seed.x + i * moduleSize, seed.y + j * moduleSize);
+            for (std::size_t p = 0; p < patterns.size(); p += 2) {
+                const RayScores score = rayScores(frame, inverted, centre, patterns[p]);
+                if (score.inner >= sparseContrast || score.all >= sparseContrast) return true;
+            }
+        }
+    return false;
+}
+
 // Every place in the search's grid, scored for both reaches (the compact's inner rings,
 // and the full range's six, whose outer rings show where a glare washed out the inner
 // ones), the best maxPlaces of each. Samples go to the nearest pixel: the refinement
@@ -409,6 +429,7 @@ std::vector<Place> coarsePlaces(const Image::GrayView& frame, bool inverted, con
                 }
             patterns.push_back(pattern);
         }
+    if (!ringsShowSparsely(frame, inverted, seed, moduleSize, patterns)) return {};
     std::vector<Place> inner, all;
     for (int j = -2 * searchModules; j <= 2 * searchModules; ++j)
         for (int i = -2 * searchModules; i <= 2 * searchModules; ++i) {

@@ -128,21 +128,27 @@ bool ModeRing::readAroundGlare(BarCode& barcode, const std::vector<std::uint32_t
         glare = glare || unknown.get(i);
     }
     if (!glare) return false;
-    Common::BitCyclicArray ring(n);
-    for (int widening = 0; widening <= 1; ++widening) {
-        if (widening > 0) {
-            Common::BitCyclicArray wider(n);
-            for (int i = 0; i < n; ++i) wider.set(i, unknown.get(i - 1) || unknown.get(i) || unknown.get(i + 1));
-            unknown = wider;
-        }
-        for (std::size_t t = 0; t < glareThresholds; ++t) {
-            thresholdBits(samples, lo, hi, thresholds[t], ring);
-            int erased = 0;
-            if (AztecDecoder::processBullsEyeDataWithUnknown(&barcode, ring, unknown, erased) &&
-                dataFitsLayers(barcode)) {
-                barcode.modeCorrections = erased;
-                return true;
-            }
+    Common::BitCyclicArray wider(n);
+    for (int i = 0; i < n; ++i) wider.set(i, unknown.get(i - 1) || unknown.get(i) || unknown.get(i + 1));
+    // Erasures alone first, the saturated samples and then their neighbours; then the
+    // same with known words read wrong too (a rim the widening missed or overshot).
+    for (int wrongWords : {0, kGlareWrongWords})
+        for (const Common::BitCyclicArray* open : {&unknown, &wider})
+            if (solveAroundGlare(barcode, samples, lo, hi, *open, wrongWords)) return true;
+    return false;
+}
+
+bool ModeRing::solveAroundGlare(BarCode& barcode, const std::vector<std::uint32_t>& samples, std::uint32_t lo,
+                                std::uint32_t hi, const Common::BitCyclicArray& unknown, int wrongWords) {
+    Common::BitCyclicArray ring(unknown.length());
+    for (std::size_t t = 0; t < glareThresholds; ++t) {
+        thresholdBits(samples, lo, hi, thresholds[t], ring);
+        int erased = 0;
+        int wrong = 0;
+        if (AztecDecoder::processBullsEyeDataWithUnknown(&barcode, ring, unknown, wrongWords, erased, wrong) &&
+            dataFitsLayers(barcode)) {
+            barcode.modeCorrections = erased + wrong;
+            return true;
         }
     }
     return false;

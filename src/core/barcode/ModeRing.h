@@ -39,6 +39,11 @@ public:
     static constexpr std::size_t glareThresholds = 5;
     static bool readAroundGlare(BarCode& barcode, const std::vector<std::uint32_t>& samples, std::uint32_t lo,
                                 std::uint32_t hi);
+    // Known words a glare's ring may have read wrong besides its unknown ones.
+    static constexpr int kGlareWrongWords = 2;
+    // One pass of readAroundGlare: the given bits unknown, up to wrongWords known ones wrong.
+    static bool solveAroundGlare(BarCode& barcode, const std::vector<std::uint32_t>& samples, std::uint32_t lo,
+                                 std::uint32_t hi, const Common::BitCyclicArray& unknown, int wrongWords);
     static bool unsaturatedExtremes(const std::vector<std::uint32_t>& samples, std::uint32_t& lo, std::uint32_t& hi);
 };
 
