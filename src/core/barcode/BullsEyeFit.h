@@ -40,7 +40,6 @@ public:
     // The grey range of the mode ring's module centres beyond the rings.
     static double modeRingSpread(const Image::GrayView& frame, bool inverted, bool fullRange, const Corners& corners);
 
-private:
     // The projective mapping of the unit square onto the corners, in closed form.
     struct SquareMapping {
         double a, b, c, d, e, f, g, h;
@@ -48,6 +47,7 @@ private:
         Math::PointF map(double s, double t) const;
     };
 
+private:
     static double interpolated(const Image::GrayView& frame, bool inverted, double x, double y);
 };
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/barcode/BullsEyeFit.h"
+
 namespace AztecCore {
 namespace Barcode {
 
@@ -151,25 +153,10 @@ double contrastOf(const Image::GrayView& frame, bool inverted, int reach, const 
 
 // The projective mapping of module positions onto the corners of (-k, -k) … (-k, k).
 struct CornerMapping {
-    double a, b, c, d, e, f, g, h, k;
-    CornerMapping(const GlareBullsEye::Corners& q, int modules) : k(modules) {
-        const double dx1 = q[1].x - q[2].x, dx2 = q[3].x - q[2].x, dx3 = q[0].x - q[1].x + q[2].x - q[3].x;
-        const double dy1 = q[1].y - q[2].y, dy2 = q[3].y - q[2].y, dy3 = q[0].y - q[1].y + q[2].y - q[3].y;
-        const double den = dx1 * dy2 - dx2 * dy1;
-        g = den != 0.0 ? (dx3 * dy2 - dx2 * dy3) / den : 0.0;
-        h = den != 0.0 ? (dx1 * dy3 - dx3 * dy1) / den : 0.0;
-        a = q[1].x - q[0].x + g * q[1].x;
-        b = q[3].x - q[0].x + h * q[3].x;
-        c = q[0].x;
-        d = q[1].y - q[0].y + g * q[1].y;
-        e = q[3].y - q[0].y + h * q[3].y;
-        f = q[0].y;
-    }
-    PointF operator()(double u, double v) const {
-        const double s = (u + k) / (2.0 * k), t = (v + k) / (2.0 * k);
-        const double w = g * s + h * t + 1.0;
-        return PointF((a * s + b * t + c) / w, (d * s + e * t + f) / w);
-    }
+    BullsEyeFit::SquareMapping square;
+    double k;
+    CornerMapping(const GlareBullsEye::Corners& q, int modules) : square(q), k(modules) {}
+    PointF operator()(double u, double v) const { return square.map((u + k) / (2.0 * k), (v + k) / (2.0 * k)); }
 };
 
 using Place = GlareBullsEye::Place;
