@@ -125,10 +125,11 @@ std::optional<BarCode> CameraSearch::fromStartPoint(PointI start) {
     record.center = reader.findSymbolCenter(&record, start);
     coverStartsFilledFrom(index);
     examined.push_back({record.center, Mode{false, false}, 2.0});
-    if (!failedAt(record.center)) {
+    const std::uint32_t mid = reader.centreSearchThresholds(start).mid;
+    if (!failedAt(record.center, mid)) {
         const PointF centre = record.center;
         if (reader.readBullsEyeAtCentre(record)) return record;
-        failedStarts.push_back(centre);
+        failedStarts.push_back({centre, mid});
         noteShearedSeeds();
     }
     if (nextStart == 1) noteVerdict(start, Mode{false, false}, record);
@@ -264,9 +265,9 @@ bool CameraSearch::glareStep(std::optional<BarCode>& found) {
 
 // Start points often land in the same region: on a pattern of rings each of them finds
 // its centre and would read it alike.
-bool CameraSearch::failedAt(const PointF& centre) const {
-    for (const PointF& f : failedStarts)
-        if (f.x == centre.x && f.y == centre.y) return true;
+bool CameraSearch::failedAt(const PointF& centre, std::uint32_t mid) const {
+    for (const FailedStart& f : failedStarts)
+        if (f.mid == mid && f.centre.dist(centre) <= 1.0) return true;
     return false;
 }
 

@@ -89,6 +89,10 @@ private:
         double moduleSize;
         AztecSubtype form;
     };
+    struct FailedStart {
+        Math::PointF centre;
+        std::uint32_t mid;
+    };
     struct Examined {
         Math::PointF centre;
         Mode mode;
@@ -119,7 +123,7 @@ private:
     bool glareStep(std::optional<BarCode>& found);
     std::vector<std::pair<Math::PointF, double>> glareSeeds() const;
     bool examinedAlready(const Math::PointF& centre, const Mode& mode, double near) const;
-    bool failedAt(const Math::PointF& centre) const;
+    bool failedAt(const Math::PointF& centre, std::uint32_t mid) const;
     void noteVerdict(Math::PointI point, const Mode& mode, const BarCode& failed);
     bool hopeless(const Try& t) const;
     bool trusted(const BarCode& found) const;
@@ -142,7 +146,7 @@ private:
     BullsEyeScanner scanner;
     std::vector<Examined> examined;
     // The centres that start points read in vain.
-    std::vector<Math::PointF> failedStarts;
+    std::vector<FailedStart> failedStarts;
     std::vector<Verdict> verdicts;
     std::vector<Try> tries;
     std::size_t nextTry = 0;
