@@ -208,6 +208,22 @@ TEST(Corners, LightAreaFloodingTheRingsBoxIsNoRing) {
     }
 }
 
+// In the dotted field the light area runs past the centre dot, inside the rings a light
+// ring would enclose: the fill stops there, long before its budget.
+TEST(Corners, LightAreaReachingTheRingsCoreStopsTheFill) {
+    for (bool fullRange : {false, true}) {
+        BarCodeReader reader;
+        kavtest::binariseWhole(reader, dottedField());
+        BarCode record;
+        record.center = PointF(199.5, 199.5);
+        EXPECT_FALSE(reader.findBullsEyeCorners(&record, fullRange)) << fullRange;
+        const int side = fullRange ? 150 : 90;
+        const Marks ring = marksOf(*reader.getMono(), BarCodeReader::ringMark);
+        EXPECT_GT(ring.count, 0) << fullRange;
+        EXPECT_LT(ring.count, side * side / 10) << fullRange;
+    }
+}
+
 TEST(Corners, FailedSearchLeavesCornersAtMinusOne) {
     Canvas canvas(100, 100, 20);  // the ring point falls on a dark pixel
     BarCodeReader reader;

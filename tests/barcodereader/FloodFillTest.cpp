@@ -122,6 +122,45 @@ TEST_F(FillTest, RingFillStopsAtItsBudget) {
     EXPECT_EQ(pixel(10, 11), 255u);  // the tenth pixel's neighbours were not looked at
 }
 
+// A light square band around a dark core, and a light bar reaching in from the band.
+Canvas bandAroundCore(bool withBar) {
+    Canvas canvas(60, 60, 10);
+    canvas.fill(10, 10, 49, 49, 200);
+    canvas.fill(15, 15, 44, 44, 10);  // the band is 5 pixels wide
+    if (withBar) canvas.fill(28, 15, 31, 29, 200);
+    return canvas;
+}
+
+TEST_F(FillTest, RingFillStopsInTheCore) {
+    for (bool withBar : {false, true}) {
+        install(bandAroundCore(withBar));
+        prepare(0, 0, 59, 59);
+        area.split = {30, 30};
+        area.limit = 3600;
+        area.coreRadius2 = 8 * 8;
+        fillFrom(Kind::Ring, 12, 30);
+        EXPECT_EQ(tally.reachedCore, withBar);
+        if (withBar) {
+            // The bar's lowest row comes within 1 pixel of the split point: the span that
+            // gets there is the last one taken.
+            EXPECT_LT(tally.count, 40 * 40 - 30 * 30 + 4 * 15);
+            EXPECT_EQ(pixel(30, 15), RegionFill::ringMark);
+        } else {
+            EXPECT_EQ(tally.count, 40 * 40 - 30 * 30);
+        }
+    }
+}
+
+TEST_F(FillTest, RingFillWithoutACoreTakesTheWholeRegion) {
+    install(bandAroundCore(true));
+    prepare(0, 0, 59, 59);
+    area.split = {30, 30};
+    area.limit = 3600;
+    fillFrom(Kind::Ring, 12, 30);
+    EXPECT_FALSE(tally.reachedCore);
+    EXPECT_EQ(tally.count, 40 * 40 - 30 * 30 + 4 * 15);
+}
+
 TEST_F(FillTest, RingFillQuadrantsAroundTheSplitPoint) {
     struct Case {
         int x, y, quadrant;

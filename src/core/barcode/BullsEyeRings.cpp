@@ -111,6 +111,25 @@ std::int32_t ringBudget(std::int32_t boxPixels) {
     return static_cast<std::int32_t>(std::int64_t{boxPixels} * 9 / 20);
 }
 
+// Inside the dark ring that the filled light ring encloses lie the inner rings and the
+// centre, walled off by two dark rings: a light fill that gets in there is texture
+// flooding the box, or a ring broken twice over. The inner light ring's outer edge (the
+// second change for the compact ring, the fourth for the full-range one) lies along the
+// axes at 1 to 1.41 times its distance from the centre as the ring turns, nearer where a
+// tilt shortens an axis: the core is the disc of 0.58 times the nearest of the four.
+std::int64_t coreRadius2(const BullsEyeRings::EdgeScan& scan, bool fullRange) {
+    const std::size_t edge = fullRange ? 3 : 1;
+    std::int64_t nearest = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t centre[4] = {scan.cx, scan.cx, scan.cy, scan.cy};
+    for (std::size_t d = 0; d < 4; ++d) {
+        const std::int64_t at = scan.changes[d][edge];
+        if (at < 0) return 0;
+        nearest = std::min(nearest, std::abs(at - centre[d]));
+    }
+    if (nearest > (std::int64_t{1} << 30)) return 0;
+    return nearest * nearest / 3;
+}
+
 }  // namespace
 
 BullsEyeRings::EdgeScan BullsEyeRings::scanEdges(const GrayBuf& mono, std::int64_t cx, std::int64_t cy) {
@@ -189,8 +208,9 @@ std::optional<BullsEyeRings::Ring> BullsEyeRings::locate(GrayBuf& mono, RegionFi
     ring.area = g->area;
     RegionFill::Area budgeted = ring.area;
     budgeted.limit = ringBudget(ring.area.limit);
+    budgeted.coreRadius2 = coreRadius2(scan, fullRange);
     ring.tally = ringFill(fill, mono, budgeted, PointI(static_cast<int>(g->ringX), static_cast<int>(g->ringY)));
-    if (ring.tally.count == 0 || ring.tally.count >= budgeted.limit) return ring;
+    if (ring.tally.count == 0 || ring.tally.count >= budgeted.limit || ring.tally.reachedCore) return ring;
 
     // The ring must be centred on c to within a fifth of the scanned width.
     if (ring.tally.centroid().dist(PointF(static_cast<double>(scan.cx), static_cast<double>(scan.cy))) >

@@ -109,7 +109,8 @@ void RegionFill::fill(Job& job, std::int64_t x, std::int64_t y) {
     job.drains = drainsQueue<K>(job, x, y);
     step<K>(job, x, y);
     while (seedHead < seeds.size()) {
-        if (K == Kind::Ring && job.tally.count >= job.area.limit) return;  // the rest stays queued
+        if (K == Kind::Ring && (job.tally.count >= job.area.limit || job.tally.reachedCore))
+            return;  // the rest stays queued
         const Seed seed = seeds[seedHead];
         step<K>(job, seed.x, seed.y, seed.origin);
         ++seedHead;
@@ -131,7 +132,7 @@ bool RegionFill::drainsQueue(const Job& job, std::int64_t x, std::int64_t y) {
         const bool seedInside = a.left < x && x < a.right && a.top <= y && y < a.bottom;
         if (!windowInImage || !seedInside) return false;
         const std::int64_t most = (std::int64_t{a.right} - a.left - 1) * (std::int64_t{a.bottom} - a.top);
-        return job.tally.count + most < a.limit;
+        return job.tally.count + most < a.limit && a.coreRadius2 <= 0;
     }
 }
 
@@ -189,9 +190,20 @@ bool RegionFill::take(Job& job, std::int64_t x, std::int64_t y, std::uint8_t* pi
     ++t.count;
     if constexpr (K == Kind::Ring) {
         noteRingPixel(t, job.area.split, x, y);
-        return t.count < job.area.limit;
+        if (inCore(job.area, x, x + 1, y)) t.reachedCore = true;
+        return t.count < job.area.limit && !t.reachedCore;
     }
     return true;
+}
+
+// Whether the pixels from .. to - 1 of row y come nearer to the split point than the
+// area's core radius.
+bool RegionFill::inCore(const Area& area, std::int64_t from, std::int64_t to, std::int64_t y) {
+    if (area.coreRadius2 <= 0 || from >= to) return false;
+    const std::int64_t dy = y - area.split.y;
+    const std::int64_t dx = std::clamp<std::int64_t>(area.split.x, from, to - 1) - area.split.x;
+    constexpr std::int64_t reach = 1 << 30;  // no square below can overflow
+    return std::abs(dy) < reach && std::abs(dx) < reach && dx * dx + dy * dy < area.coreRadius2;
 }
 
 void RegionFill::noteRingPixel(Tally& t, PointI split, std::int64_t x, std::int64_t y) {
@@ -289,6 +301,10 @@ void RegionFill::ringSpan(Job& job, std::int64_t s, std::int64_t y) {
         t.sumY += y * n;
         t.count += n;
         noteRingSpan(t, job.area.split, s, s + n, y);
+        if (inCore(job.area, s, s + n, y)) {
+            t.reachedCore = true;
+            return;  // no seeds: the fill ends here
+        }
     }
     const std::int64_t seeded = spent ? s + n - 1 : s + n;
     const std::int64_t to = std::max(seeded, std::min<std::int64_t>(s + 1, w));

@@ -41,6 +41,10 @@ public:
         std::int32_t bottom = 0;
         Math::PointI split;
         std::int32_t limit = 0;
+        // Ring fill: the squared distance from the split point within which the rings
+        // inside the light ring lie (0: no such core). A fill that gets there is no
+        // ring, and stops.
+        std::int64_t coreRadius2 = 0;
     };
 
     // What a fill took. The sums are 64-bit: fills over large frames overflow 32 bits.
@@ -56,6 +60,8 @@ public:
         std::array<std::int32_t, 4> extremeDist{};
         std::array<Math::PointI, 4> turnedExtremes;
         std::array<std::int32_t, 4> turnedExtremeDist{};
+        // Ring fill: it reached the area's core, and stopped there.
+        bool reachedCore = false;
 
         // (sumX / count, sumY / count); (-1, -1) when nothing was taken.
         Math::PointF centroid() const;
@@ -159,6 +165,7 @@ private:
     void pushSeed(const Area& area, int width, int height, std::int64_t x, std::int64_t y, SeedOrigin origin = {});
     void seedRunStart(const Job& job, bool seedable, bool& open, std::int64_t x, std::int64_t ny);
     static void noteRingPixel(Tally& tally, Math::PointI split, std::int64_t x, std::int64_t y);
+    static bool inCore(const Area& area, std::int64_t from, std::int64_t to, std::int64_t y);
     static void noteRingSpan(Tally& tally, Math::PointI split, std::int64_t from, std::int64_t to, std::int64_t y);
     void logRingMark(std::size_t index, std::uint8_t previous);
     void logRingSpan(std::size_t index, const std::uint8_t* previous, std::size_t n);
