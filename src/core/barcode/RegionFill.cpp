@@ -50,7 +50,25 @@ RegionFill::Tally RegionFill::run(Kind kind, Image::GrayBuf& mono, const Area& a
     return tally;
 }
 
+// A fill marks pixels of its window and, on the rows of its seed and of the seeds an
+// earlier step queued, out to their columns.
+void RegionFill::noteWrites(const Image::GrayBuf& mono, const Area& area, PointI seed) {
+    if (written == nullptr) return;
+    std::int64_t left = std::min(area.left, seed.x);
+    std::int64_t right = std::max(area.right, seed.x);
+    std::int64_t top = std::min(area.top, seed.y);
+    std::int64_t bottom = std::max(area.bottom, seed.y);
+    for (std::size_t i = seedHead; i < seeds.size(); ++i) {
+        left = std::min<std::int64_t>(left, seeds[i].x);
+        right = std::max<std::int64_t>(right, seeds[i].x);
+        top = std::min<std::int64_t>(top, seeds[i].y);
+        bottom = std::max<std::int64_t>(bottom, seeds[i].y);
+    }
+    written->note(mono.getWidth(), mono.getHeight(), left, top, right + 1, bottom + 1);
+}
+
 void RegionFill::fillFrom(Kind kind, Image::GrayBuf& mono, const Area& area, PointI seed, Tally& tally) {
+    noteWrites(mono, area, seed);
     Job job = jobFor(mono, area, tally);
     switch (kind) {
         case Kind::Dark: return fill<Kind::Dark>(job, seed.x, seed.y);
@@ -60,6 +78,7 @@ void RegionFill::fillFrom(Kind kind, Image::GrayBuf& mono, const Area& area, Poi
 }
 
 void RegionFill::spanStep(Kind kind, Image::GrayBuf& mono, const Area& area, PointI at, Tally& tally) {
+    noteWrites(mono, area, at);
     Job job = jobFor(mono, area, tally);
     switch (kind) {
         case Kind::Dark: return step<Kind::Dark>(job, at.x, at.y);
