@@ -28,7 +28,10 @@ void WrittenRows::keepRowsAsRanges() {
 }
 
 void WrittenRows::note(int w, int h, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+    const Box box{w, h, x0, y0, x1, y1};
+    if (box == latest) return;
     layout(w, h);
+    latest = box;
     x0 = std::max<std::int64_t>(x0, 0);
     y0 = std::max<std::int64_t>(y0, 0);
     x1 = std::min(x1, width);
@@ -54,6 +57,7 @@ void WrittenRows::zero(std::uint8_t* pixels) noexcept {
         r = Range{};
     }
     earlierLayouts.clear();
+    latest = Box{-1, -1, 0, 0, 0, 0};
 }
 
 bool WrittenRows::empty() const {

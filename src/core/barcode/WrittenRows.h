@@ -29,6 +29,14 @@ private:
     void layout(int w, int h);
     void keepRowsAsRanges();
 
+    // The latest box noted, as given: the fills note the window just binarised again.
+    struct Box {
+        std::int64_t w, h, x0, y0, x1, y1;
+        bool operator==(const Box& o) const {
+            return w == o.w && h == o.h && x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1;
+        }
+    };
+    Box latest{-1, -1, 0, 0, 0, 0};
     std::vector<Range> rows;
     std::vector<Range> earlierLayouts;
     std::int64_t width = 0;
