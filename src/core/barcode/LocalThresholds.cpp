@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace AztecCore {
 namespace Barcode {
@@ -56,17 +57,20 @@ int lightest(int low, int high, int highSaturated, int minimumContrast) {
 // A quarter of the way up from the darkest.
 int quarterUp(int low, int high) { return low + (high - low) / 4; }
 
-}  // namespace
-
-void LocalThresholds::widen(Range& n, const Range& b) {
+// The levels of a block's neighbourhood take in those of b.
+template <typename Levels>
+void widen(Levels& n, const Levels& b) {
     n.low = std::min(n.low, b.low);
     n.high = std::max(n.high, b.high);
     n.highSaturated = std::max(n.highSaturated, b.highSaturated);
 }
 
-const LocalThresholds::Range& LocalThresholds::blockAt(const std::vector<Range>& ranges, int bw, int bx, int by) {
-    return ranges[static_cast<std::size_t>(by) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(bx)];
+template <typename Levels>
+const Levels& blockAt(const std::vector<Levels>& blocks, int bw, int bx, int by) {
+    return blocks[static_cast<std::size_t>(by) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(bx)];
 }
+
+}  // namespace
 
 bool LocalThresholds::binarise(const Image::GrayView& frame, int x0, int y0, int x1, int y1, bool inverted,
                                std::uint8_t* mono) {
@@ -178,10 +182,16 @@ bool LocalThresholds::binarise(const Image::GrayView& frame, int x0, int y0, int
         const std::uint8_t* row = frame.row(y) + x0;
         std::uint8_t* out = mono + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x0);
         const std::uint8_t* t = expanded.data();
-        int i = 0;
-        for (; i + 16 <= span; i += 16) {
+        auto classify16 = [&](int i) {
             const Bytes16 level = (reinterpret_cast<Bytes16>(load(row + i) > load(t + i)) & light) ^ flip;
             std::memcpy(out + i, &level, sizeof level);
+        };
+        int i = 0;
+        for (; i + 16 <= span; i += 16) classify16(i);
+        // The last sixteen pixels again, over some done already: they come out the same.
+        if (i < span && span >= 16) {
+            classify16(span - 16);
+            i = span;
         }
         for (; i < span; ++i) out[i] = row[i] > t[i] ? lightLevel : static_cast<std::uint8_t>(255 - lightLevel);
     }

@@ -46,10 +46,6 @@ private:
         std::uint8_t highSaturated;  // lightest pixel
         std::uint8_t saturatedCount;
     };
-    // The levels of a block's neighbourhood take in those of n.
-    static void widen(Range& n, const Range& b);
-    static const Range& blockAt(const std::vector<Range>& ranges, int bw, int bx, int by);
-
     std::vector<Range> blocks;
     // Per block, the levels of the blocks left and right of it and its own.
     std::vector<Range> across;
