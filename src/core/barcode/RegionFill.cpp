@@ -242,8 +242,9 @@ void RegionFill::noteRingPixel(Tally& t, PointI split, std::int64_t x, std::int6
 // The dark and light span on an image row: its marks and sums at once, and one seed for
 // every run of fillable pixels above and below it, queued in the order the pixel-by-pixel
 // walk meets them (above before below).
+// Inlined into the step (see seedNeighbourRuns).
 template <RegionFill::Kind K>
-void RegionFill::fastSpan(Job& job, std::int64_t s, std::int64_t y, SeedOrigin origin) {
+[[gnu::always_inline]] inline void RegionFill::fastSpan(Job& job, std::int64_t s, std::int64_t y, SeedOrigin origin) {
     constexpr bool light = K != Kind::Dark;
     const int w = job.width;
     std::uint8_t* row = job.pixels + PixelCoordinates::index(0, y, w);
@@ -268,9 +269,12 @@ void RegionFill::fastSpan(Job& job, std::int64_t s, std::int64_t y, SeedOrigin o
 // below, in ascending x, above before below: the order of the pixel-by-pixel walk. A row
 // outside the window's inside or the image would drop every seed, so its runs are not
 // looked for; the span lies in the image, so only the window's sides are checked.
+// Inlined into the span, as the span into its step: a light fill over paper takes a few
+// spans per row, and a call each cost about as much as the seeding itself.
 template <RegionFill::Kind K>
-void RegionFill::seedNeighbourRuns(const Job& job, const std::uint8_t* row, std::int64_t s, std::int64_t to,
-                                   std::int64_t y, bool above, bool below, SeedOrigin origin) {
+[[gnu::always_inline]] inline void RegionFill::seedNeighbourRuns(const Job& job, const std::uint8_t* row,
+                                                                 std::int64_t s, std::int64_t to, std::int64_t y,
+                                                                 bool above, bool below, SeedOrigin origin) {
     const Area& area = job.area;
     const int w = job.width;
     auto takesSeeds = [&](std::int64_t ny) { return ny > area.top && ny < area.bottom && ny >= 0 && ny < job.height; };
