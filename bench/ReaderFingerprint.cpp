@@ -2,10 +2,12 @@
 // every frame the stage, the status text and the payload. Speed work must
 // leave the fingerprint unchanged; compare the output before and after.
 //
-//   reader_fingerprint [--lines | --status | --show NAME]
+//   reader_fingerprint [--lines | --status | --show NAME] [--shared-plane]
 //     --lines: one line per frame, then the digest
 //     --status: one line per frame with its stage and status text, then the digest
 //     --show NAME: the settings of one frame (for turning it into a test)
+//     --shared-plane: every frame binarises into a plane kept from an earlier frame, as
+//       a host reader's frames do; the digest must not change
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "core/barcode/ImageProcessor.h"
+#include "core/barcode/PlanePool.h"
 #include "core/image/GrayBuf.h"
 #include "support/FrameSynthesizer.h"
 #include "support/ZintSymbol.h"
@@ -38,9 +41,13 @@ struct Outcome {
     std::string payload;
 };
 
+// Set by --shared-plane; the frames read at once take their planes from it in turn.
+std::shared_ptr<AztecCore::Barcode::PlanePool> sharedPlanes;
+
 Outcome readFrame(const kavtest::Frame& frame) {
     auto image = std::make_shared<const AztecCore::Image::GrayBuf>(frame.pixels, frame.width, frame.height);
     AztecCore::Barcode::ImageProcessor processor;
+    if (sharedPlanes) processor.takePlanesFrom(sharedPlanes);
     Outcome outcome;
     outcome.stage = processor.readAztecCamera(std::move(image), outcome.status);
     outcome.payload = processor.getMessageString();
@@ -99,6 +106,8 @@ int main(int argc, char** argv) {
     const bool lines = argc > 1 && std::strcmp(argv[1], "--lines") == 0;
     const bool statuses = argc > 1 && std::strcmp(argv[1], "--status") == 0;
     const std::string shown = argc > 2 && std::strcmp(argv[1], "--show") == 0 ? argv[2] : "";
+    if (std::strcmp(argv[argc - 1], "--shared-plane") == 0)
+        sharedPlanes = std::make_shared<AztecCore::Barcode::PlanePool>();
     std::mt19937 engine(20261221);
     std::uint64_t digest = 1469598103934665603ull;
     int frames = 0;

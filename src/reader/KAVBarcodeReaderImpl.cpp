@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/barcode/ImageProcessor.h"
+#include "core/barcode/PlanePool.h"
 #include "core/image/GrayView.h"
 #include "reader/ResultAssembler.h"
 
@@ -23,6 +24,8 @@ bool frameIsComplete(const std::vector<uint8_t>& data, int32_t width, int32_t he
 
 }  // namespace
 
+KAVBarcodeReaderImpl::KAVBarcodeReaderImpl() : planes(std::make_shared<AztecCore::Barcode::PlanePool>()) {}
+
 std::string KAVBarcodeReaderImpl::recognize(const std::vector<uint8_t>& data, int32_t width,
                                             int32_t height) {
     if (!frameIsComplete(data, width, height)) return {};
@@ -31,6 +34,7 @@ std::string KAVBarcodeReaderImpl::recognize(const std::vector<uint8_t>& data, in
         // the host gets the payload or nothing.
         const AztecCore::Image::GrayView frame(data.data(), width, height, static_cast<std::size_t>(width));
         AztecCore::Barcode::ImageProcessor processor;
+        processor.takePlanesFrom(planes);
         std::string status;
         if (processor.readAztecCamera(frame, status) == 0) return {};
         return processor.getMessageString();
@@ -61,6 +65,7 @@ std::optional<ReadResult> KAVBarcodeReaderImpl::readFrame(const std::uint8_t* da
     if (data == nullptr || needed == 0 || length < needed) return std::nullopt;
     try {
         AztecCore::Barcode::ImageProcessor processor;
+        processor.takePlanesFrom(planes);
         processor.measureCorners = measureCorners;
         std::string status;
         const AztecCore::Image::GrayView frame(data, width, height, static_cast<std::size_t>(rowStride));

@@ -1,5 +1,6 @@
 // recognize() when memory runs out: whichever allocation fails, the reader
-// throws nothing, leaves nothing allocated and never answers with a wrong text.
+// throws nothing, leaves nothing allocated once it is gone and never answers with a
+// wrong text.
 // While memory stays exhausted the answer is the empty text. A single failed
 // allocation inside the mode-message correction only rejects that one reading
 // of the ring (the decoder turns every standard exception there into "not a
@@ -37,19 +38,23 @@ struct Attempt {
     std::size_t leakedBlocks = 0;
 };
 
+// A reader keeps the binarised plane for its next frame: what it leaves is counted once
+// it is gone.
 Attempt recognizeFailingAt(const kavtest::Frame& frame, std::uint64_t n, bool persistent) {
-    const auto reader = KAVBarcodeReader::KavBarcodeReader::create();
     Attempt run;
     run.result.reserve(64);  // the result's own buffer is not the reader's
     const std::size_t before = CountingAllocator::liveBlocks();
-    CountingAllocator::failAfter(n, persistent);
-    try {
-        std::string result = reader->recognize(frame.pixels, frame.width, frame.height);
-        CountingAllocator::disarm();
-        run.result = result;
-    } catch (...) {
-        CountingAllocator::disarm();
-        run.threw = true;
+    {
+        const auto reader = KAVBarcodeReader::KavBarcodeReader::create();
+        CountingAllocator::failAfter(n, persistent);
+        try {
+            std::string result = reader->recognize(frame.pixels, frame.width, frame.height);
+            CountingAllocator::disarm();
+            run.result = result;
+        } catch (...) {
+            CountingAllocator::disarm();
+            run.threw = true;
+        }
     }
     const std::size_t after = CountingAllocator::liveBlocks();
     run.leakedBlocks = after > before ? after - before : 0;
@@ -147,13 +152,20 @@ TEST(ReadAllocationFailure, NoFailurePointCrashesLeaksOrMisreads) {
     }
 }
 
+// Beyond the plane it keeps for the next frame, a reader holds nothing after a frame:
+// a second frame leaves what the first left, and the reader takes it all with it.
 TEST(AllocationFailureBaseline, SuccessfulRunLeavesNothingAllocated) {
     const kavtest::Frame frame = symbolFrame();
-    const auto reader = KAVBarcodeReader::KavBarcodeReader::create();
     std::string result;
     result.reserve(64);
     const std::size_t before = CountingAllocator::liveBlocks();
-    result = reader->recognize(frame.pixels, frame.width, frame.height);
+    {
+        const auto reader = KAVBarcodeReader::KavBarcodeReader::create();
+        result = reader->recognize(frame.pixels, frame.width, frame.height);
+        const std::size_t afterFirst = CountingAllocator::liveBlocks();
+        EXPECT_EQ(reader->recognize(frame.pixels, frame.width, frame.height), kPayload);
+        EXPECT_EQ(CountingAllocator::liveBlocks(), afterFirst);
+    }
     EXPECT_EQ(result, kPayload);
     EXPECT_EQ(CountingAllocator::liveBlocks(), before);
 }

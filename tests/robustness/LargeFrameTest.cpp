@@ -45,14 +45,17 @@ kavtest::Frame largeFrame(bool withSymbol) {
 }
 
 double peakMultipleOfRecognize(const kavtest::Frame& frame, std::string& result) {
-    const auto reader = KAVBarcodeReader::KavBarcodeReader::create();
     result.reserve(64);
     const std::size_t base = CountingAllocator::liveBytes();
     const std::size_t blocks = CountingAllocator::liveBlocks();
     CountingAllocator::resetPeak();
-    result = reader->recognize(frame.pixels, frame.width, frame.height);
+    {
+        // The reader keeps the binarised plane for its next frame, until it is gone.
+        const auto reader = KAVBarcodeReader::KavBarcodeReader::create();
+        result = reader->recognize(frame.pixels, frame.width, frame.height);
+    }
     const std::size_t extra = CountingAllocator::peakBytes() - base;
-    EXPECT_EQ(CountingAllocator::liveBlocks(), blocks) << "recognize() left blocks allocated";
+    EXPECT_EQ(CountingAllocator::liveBlocks(), blocks) << "the reader left blocks allocated";
     return static_cast<double>(extra) / static_cast<double>(kFrameBytes);
 }
 

@@ -63,7 +63,7 @@ constexpr std::int64_t maxCutOutPixels = std::int64_t{1} << 26;
 
 BarCodeReader::BarCodeReader() : moduleImage(std::make_unique<GrayBuf>()) {}
 
-BarCodeReader::~BarCodeReader() = default;
+BarCodeReader::~BarCodeReader() { if (planes) planes->keep(mono, written); }
 
 // ---------------------------------------------------------------------------------------------
 // Frame, candidate and binarisation
@@ -143,27 +143,31 @@ void BarCodeReader::calcMono(const GrayView& source, int x0, int y0, int x1, int
 
 // The window clipped like calcMono's, its last row and column left as they were.
 bool BarCodeReader::binariseLocally(int x0, int y0, int x1, int y1) {
-    ensureMono();
     const int w = frame.width();
     const int h = frame.height();
-    if (mono->getWidth() != w || mono->getHeight() != h) mono->setSize(w, h);
-    if (!frameValid() || !clipWindow(x0, y0, x1, y1, w, h)) return false;
-    return local.binarise(frame, x0, y0, x1, y1, inverted, mono->getChannel()->pixels());
+    const bool inside = frameValid() && clipWindow(x0, y0, x1, y1, w, h);
+    prepareMono(w, h, x0, y0, std::int64_t{x1} + 1, std::int64_t{y1} + 1);
+    return inside && local.binarise(frame, x0, y0, x1, y1, inverted, mono->getChannel()->pixels());
 }
 
 void BarCodeReader::binarise(const GrayView& source, int x0, int y0, int x1, int y1, const Thresholds& t) {
-    ensureMono();
     const int w = source.width();
     const int h = source.height();
-    if (mono->getWidth() != w || mono->getHeight() != h) mono->setSize(w, h);
-    if (!source.isValid() || !clipWindow(x0, y0, x1, y1, w, h)) return;
-    ByteScan::quantise(source, x0, y0, x1, y1, t, mono->getChannel()->pixels());
+    const bool inside = source.isValid() && clipWindow(x0, y0, x1, y1, w, h);
+    prepareMono(w, h, x0, y0, std::int64_t{x1} + 1, std::int64_t{y1} + 1);
+    if (inside) ByteScan::quantise(source, x0, y0, x1, y1, t, mono->getChannel()->pixels());
 }
 
 bool BarCodeReader::_isDark(int x, int y) const { return mono && mono->get(x, y) < 128; }
 
 void BarCodeReader::ensureMono() {
-    if (!mono) mono = std::make_shared<GrayBuf>();
+    if (!mono) mono = planes ? planes->take() : std::make_shared<GrayBuf>();
+}
+
+void BarCodeReader::prepareMono(int w, int h, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+    ensureMono();
+    if (mono->getWidth() != w || mono->getHeight() != h) mono->setSize(w, h);
+    if (planes) written.note(w, h, x0, y0, x1, y1);
 }
 
 BarCodeReader::Thresholds BarCodeReader::thresholdsAround(PointI p, int r) const {
@@ -271,9 +275,8 @@ PointF BarCodeReader::findCentreInWindow(PointI c, int radius) {
     const int h = frame.height();
     const RegionFill::Area area = clippedSquare(c, radius, w, h);
     const Thresholds t = thresholdsAround(c, radius);
-    ensureMono();
-    if (mono->getWidth() != w || mono->getHeight() != h) mono->setSize(w, h);
     centreWindow = {area.left, area.top, area.right + 1, area.bottom + 1};
+    prepareMono(w, h, centreWindow.left, centreWindow.top, centreWindow.right, centreWindow.bottom);
     if (localThresholds) {
         if (!local.binarise(frame, centreWindow.left, centreWindow.top, centreWindow.right, centreWindow.bottom,
                             inverted, mono->getChannel()->pixels()) ||

@@ -15,10 +15,12 @@
 #include "core/barcode/InvertedFrame.h"
 #include "core/barcode/LocalThresholds.h"
 #include "core/barcode/ModuleSampler.h"
+#include "core/barcode/PlanePool.h"
 #include "core/barcode/ReferenceGrid.h"
 #include "core/barcode/RegionFill.h"
 #include "core/barcode/SampleMapping.h"
 #include "core/barcode/ShearedRings.h"
+#include "core/barcode/WrittenRows.h"
 #include "core/common/BitCyclicArray.h"
 #include "core/image/GrayBuf.h"
 #include "core/image/GrayView.h"
@@ -223,6 +225,13 @@ public:
     const Image::GrayBuf* getModuleImage() const { return moduleImage.get(); }
     const Image::GrayView& getFrame() const { return frame; }
     const GrayHandle& getMono() const { return mono; }
+    // The binarised plane comes from the pool and goes back to it, its written bytes set
+    // back to 0, when the reader is destroyed (unless someone else holds it then). Before
+    // the first binarisation.
+    void takePlanesFrom(std::shared_ptr<PlanePool> pool) {
+        planes = std::move(pool);
+        fill.noteWritesIn(planes ? &written : nullptr);
+    }
     // The label image that findSymbolCenter_noff reads.
     void setLabels(GrayHandle image) { labels = std::move(image); }
     // The mapping of the latest setTransform and the last single sample.
@@ -249,6 +258,9 @@ private:
 
     bool frameValid() const { return frame.isValid(); }
     void ensureMono();
+    // Sizes the binarised plane to w x h and notes the box x0 … x1 - 1, y0 … y1 - 1 as
+    // written when the plane goes back to a pool.
+    void prepareMono(int w, int h, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
     static Thresholds windowThresholds(const Image::GrayView& source, int x0, int y0, int x1, int y1,
                                        Thresholds preset, bool inverted);
     void binarise(const Image::GrayView& source, int x0, int y0, int x1, int y1, const Thresholds& t);
@@ -301,6 +313,8 @@ private:
     bool localThresholds = false;
     LocalThresholds local;
     GrayHandle mono;
+    std::shared_ptr<PlanePool> planes;
+    WrittenRows written;
     GrayHandle labels;
     std::unique_ptr<Image::GrayBuf> moduleImage;
     // A fallback's module greys, taken for moduleImage only when the fallback wins.

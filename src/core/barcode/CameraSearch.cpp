@@ -142,12 +142,16 @@ std::optional<BarCode> CameraSearch::fromStartPoint(PointI start) {
 // fill takes the pixels on one side of the middle threshold, so the same middle
 // threshold makes the same region.
 void CameraSearch::coverStartsFilledFrom(std::size_t index) {
-    std::optional<std::uint32_t> own;
     for (std::size_t j = index + 1; j < startPointCount; ++j) {
         if (covered[j] || !reader.centreFillTook(starts[index], starts[j])) continue;
-        if (!own) own = reader.centreSearchThresholds(starts[index]).mid;
-        covered[j] = reader.centreSearchThresholds(starts[j]).mid == *own;
+        covered[j] = startMid(j) == startMid(index);
     }
+}
+
+std::uint32_t CameraSearch::startMid(std::size_t index) {
+    std::optional<std::uint32_t>& mid = startMids[index];
+    if (!mid) mid = reader.centreSearchThresholds(starts[index]).mid;
+    return *mid;
 }
 
 // After the start points' own readings, so that what they read stays as it was.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -131,6 +132,7 @@ private:
     BarCode offer(const BarCode& found);
     void noteCutOff(const Math::PointF& centre);
     void coverStartsFilledFrom(std::size_t index);
+    std::uint32_t startMid(std::size_t index);
 
     BarCodeReader& reader;
     BarCode record;
@@ -140,6 +142,9 @@ private:
     // Start points that an earlier start point's centre fill took, at the same middle
     // threshold: their own search would fill the same region again.
     std::array<bool, startPointCount> covered{};
+    // Each start point's middle threshold, once it was asked for: the start points are
+    // read with the frame as it is, so it stays what it was.
+    std::array<std::optional<std::uint32_t>, startPointCount> startMids{};
     std::vector<Offered> offered;
     std::vector<Math::PointF> cutOff;
     std::size_t nextCutOff = 0;

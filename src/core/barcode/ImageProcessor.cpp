@@ -19,6 +19,7 @@
 #include "core/barcode/CameraSearch.h"
 #include "core/barcode/CornerRefiner.h"
 #include "core/barcode/CutOutTrial.h"
+#include "core/barcode/PlanePool.h"
 #include "core/barcode/SymbolCorners.h"
 #include "core/barcode/SymbolCutOut.h"
 #include "core/barcode/TinyPicture.h"
@@ -168,6 +169,8 @@ ImageProcessor::~ImageProcessor() {
     workImage.reset();
     reader.reset();
 }
+
+void ImageProcessor::takePlanesFrom(std::shared_ptr<PlanePool> pool) { reader->takePlanesFrom(std::move(pool)); }
 
 int32_t ImageProcessor::readAztecCamera(Image::GrayBuf* image, std::string& status) {
     // The reader works on its own copy; the caller keeps its image.

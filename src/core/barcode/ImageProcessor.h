@@ -24,6 +24,7 @@ namespace Barcode {
 
 class BarCode;
 class BarCodeFinder;
+class PlanePool;
 class BarCodeReader;
 
 // The recognition driver: sequences the reader's stages and the decoder over a
@@ -52,6 +53,9 @@ public:
     // set it draws into the frame the aiming guide, the bull's-eye of the last attempt
     // and the reference grid found. A null frame reads like an empty one.
     int32_t readAztecCamera(Image::RGBBuf* frame, std::string& status);
+    // The camera readings binarise into a plane from the pool, handed back to it when
+    // the processor is destroyed. Before the first reading.
+    void takePlanesFrom(std::shared_ptr<PlanePool> pool);
 
     // Reads a symbol anywhere in a still photo: the candidate finder proposes up to
     // five places, each is read directly and, failing that, through a rescaled cut-out

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace AztecCore {
 namespace Barcode {
@@ -29,6 +30,25 @@ Bytes16 load(const std::uint8_t* p) {
 Bytes16 minimum(Bytes16 a, Bytes16 b) { return a < b ? a : b; }
 Bytes16 maximum(Bytes16 a, Bytes16 b) { return a > b ? a : b; }
 
+// The same sixteen bytes as two 64-bit words: one word per block of eight columns.
+using Words2 = std::uint64_t __attribute__((vector_size(16)));
+
+Bytes16 shiftedDown(Bytes16 v, int bits) { return reinterpret_cast<Bytes16>(reinterpret_cast<Words2>(v) >> bits); }
+
+// The least significant byte of each word, whichever the byte order.
+std::uint8_t lowByteOf(Bytes16 v, int word) {
+    return static_cast<std::uint8_t>(reinterpret_cast<Words2>(v)[word] & 0xFFu);
+}
+
+// Each word's eight bytes folded into its least significant one, in halves: only bytes
+// of the word meet there, so what the shifts bring in above it never counts.
+template <typename Fold>
+Bytes16 foldWords(Bytes16 v, Fold fold) {
+    v = fold(v, shiftedDown(v, 32));
+    v = fold(v, shiftedDown(v, 16));
+    return fold(v, shiftedDown(v, 8));
+}
+
 // The lightest of a range: the unsaturated one when it stands well above the darkest.
 int lightest(int low, int high, int highSaturated, int minimumContrast) {
     return high - low >= minimumContrast ? high : highSaturated;
@@ -36,6 +56,19 @@ int lightest(int low, int high, int highSaturated, int minimumContrast) {
 
 // A quarter of the way up from the darkest.
 int quarterUp(int low, int high) { return low + (high - low) / 4; }
+
+// The levels of a block's neighbourhood take in those of b.
+template <typename Levels>
+void widen(Levels& n, const Levels& b) {
+    n.low = std::min(n.low, b.low);
+    n.high = std::max(n.high, b.high);
+    n.highSaturated = std::max(n.highSaturated, b.highSaturated);
+}
+
+template <typename Levels>
+const Levels& blockAt(const std::vector<Levels>& blocks, int bw, int bx, int by) {
+    return blocks[static_cast<std::size_t>(by) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(bx)];
+}
 
 }  // namespace
 
@@ -74,16 +107,14 @@ bool LocalThresholds::binarise(const Image::GrayView& frame, int x0, int y0, int
                 high = maximum(high, v & unsaturated);
                 saturatedCount += ~unsaturated & one;
             }
-            for (int half = 0; half < 2; ++half) {
-                Range r{255, 0, 0, 0};
-                for (int i = half * blockSize; i < (half + 1) * blockSize; ++i) {
-                    r.low = std::min<std::uint8_t>(r.low, low[i]);
-                    r.high = std::max<std::uint8_t>(r.high, high[i]);
-                    r.highSaturated = std::max<std::uint8_t>(r.highSaturated, highSaturated[i]);
-                    r.saturatedCount = static_cast<std::uint8_t>(r.saturatedCount + saturatedCount[i]);
-                }
-                b[half] = r;
-            }
+            // A block's count is at most 64 (8 x 8 pixels): the byte sums cannot wrap.
+            low = foldWords(low, minimum);
+            high = foldWords(high, maximum);
+            highSaturated = foldWords(highSaturated, maximum);
+            saturatedCount = foldWords(saturatedCount, [](Bytes16 a, Bytes16 c) { return a + c; });
+            for (int half = 0; half < 2; ++half)
+                b[half] = Range{lowByteOf(low, half), lowByteOf(high, half), lowByteOf(highSaturated, half),
+                                lowByteOf(saturatedCount, half)};
         }
         for (; x < x1; x += blockSize, ++b) {
             const int end = std::min(x + blockSize, x1);
@@ -113,18 +144,19 @@ bool LocalThresholds::binarise(const Image::GrayView& frame, int x0, int y0, int
     const int blockContrast = std::max(16, (windowLight - window.low) / 4);
     const int windowThreshold = quarterUp(window.low, windowLight);
 
+    // The 3 x 3 blocks' levels, across the row of three, then down the column of three.
+    across.resize(blocks.size());
+    for (int by = 0; by < bh; ++by)
+        for (int bx = 0; bx < bw; ++bx) {
+            Range n{255, 0, 0, 0};
+            for (int nx = std::max(0, bx - 1); nx <= std::min(bw - 1, bx + 1); ++nx) widen(n, blockAt(blocks, bw, nx, by));
+            across[static_cast<std::size_t>(by) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(bx)] = n;
+        }
     thresholds.assign(blocks.size(), 0);
     for (int by = 0; by < bh; ++by) {
         for (int bx = 0; bx < bw; ++bx) {
             Range n{255, 0, 0, 0};
-            for (int ny = std::max(0, by - 1); ny <= std::min(bh - 1, by + 1); ++ny)
-                for (int nx = std::max(0, bx - 1); nx <= std::min(bw - 1, bx + 1); ++nx) {
-                    const Range& b = blocks[static_cast<std::size_t>(ny) * static_cast<std::size_t>(bw) +
-                                            static_cast<std::size_t>(nx)];
-                    n.low = std::min(n.low, b.low);
-                    n.high = std::max(n.high, b.high);
-                    n.highSaturated = std::max(n.highSaturated, b.highSaturated);
-                }
+            for (int ny = std::max(0, by - 1); ny <= std::min(bh - 1, by + 1); ++ny) widen(n, blockAt(across, bw, bx, ny));
             const int light = lightest(n.low, n.high, n.highSaturated, blockContrast);
             const int t = light - n.low >= blockContrast ? quarterUp(n.low, light) : windowThreshold;
             thresholds[static_cast<std::size_t>(by) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(bx)] =
@@ -142,15 +174,24 @@ bool LocalThresholds::binarise(const Image::GrayView& frame, int x0, int y0, int
         const std::size_t blockRow = static_cast<std::size_t>((y - y0) / blockSize);
         if ((y - y0) % blockSize == 0) {
             const std::uint8_t* t = thresholds.data() + blockRow * static_cast<std::size_t>(bw);
-            for (int i = 0; i < span; ++i) expanded[static_cast<std::size_t>(i)] = t[i / blockSize];
+            for (int bx = 0; bx < bw; ++bx) {
+                const int from = bx * blockSize;
+                std::memset(expanded.data() + from, t[bx], static_cast<std::size_t>(std::min(blockSize, span - from)));
+            }
         }
         const std::uint8_t* row = frame.row(y) + x0;
         std::uint8_t* out = mono + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x0);
         const std::uint8_t* t = expanded.data();
-        int i = 0;
-        for (; i + 16 <= span; i += 16) {
+        auto classify16 = [&](int i) {
             const Bytes16 level = (reinterpret_cast<Bytes16>(load(row + i) > load(t + i)) & light) ^ flip;
             std::memcpy(out + i, &level, sizeof level);
+        };
+        int i = 0;
+        for (; i + 16 <= span; i += 16) classify16(i);
+        // The last sixteen pixels again, over some done already: they come out the same.
+        if (i < span && span >= 16) {
+            classify16(span - 16);
+            i = span;
         }
         for (; i < span; ++i) out[i] = row[i] > t[i] ? lightLevel : static_cast<std::uint8_t>(255 - lightLevel);
     }

@@ -47,6 +47,8 @@ private:
         std::uint8_t saturatedCount;
     };
     std::vector<Range> blocks;
+    // Per block, the levels of the blocks left and right of it and its own.
+    std::vector<Range> across;
     std::vector<std::uint8_t> thresholds;
     std::vector<std::uint8_t> expanded;
     // The latest window and, per pixel of it, whether a glare is near.

@@ -50,7 +50,25 @@ RegionFill::Tally RegionFill::run(Kind kind, Image::GrayBuf& mono, const Area& a
     return tally;
 }
 
+// A fill marks pixels of its window and, on the rows of its seed and of the seeds an
+// earlier step queued, out to their columns.
+void RegionFill::noteWrites(const Image::GrayBuf& mono, const Area& area, PointI seed) {
+    if (written == nullptr) return;
+    std::int64_t left = std::min(area.left, seed.x);
+    std::int64_t right = std::max(area.right, seed.x);
+    std::int64_t top = std::min(area.top, seed.y);
+    std::int64_t bottom = std::max(area.bottom, seed.y);
+    for (std::size_t i = seedHead; i < seeds.size(); ++i) {
+        left = std::min<std::int64_t>(left, seeds[i].x);
+        right = std::max<std::int64_t>(right, seeds[i].x);
+        top = std::min<std::int64_t>(top, seeds[i].y);
+        bottom = std::max<std::int64_t>(bottom, seeds[i].y);
+    }
+    written->note(mono.getWidth(), mono.getHeight(), left, top, right + 1, bottom + 1);
+}
+
 void RegionFill::fillFrom(Kind kind, Image::GrayBuf& mono, const Area& area, PointI seed, Tally& tally) {
+    noteWrites(mono, area, seed);
     Job job = jobFor(mono, area, tally);
     switch (kind) {
         case Kind::Dark: return fill<Kind::Dark>(job, seed.x, seed.y);
@@ -60,6 +78,7 @@ void RegionFill::fillFrom(Kind kind, Image::GrayBuf& mono, const Area& area, Poi
 }
 
 void RegionFill::spanStep(Kind kind, Image::GrayBuf& mono, const Area& area, PointI at, Tally& tally) {
+    noteWrites(mono, area, at);
     Job job = jobFor(mono, area, tally);
     switch (kind) {
         case Kind::Dark: return step<Kind::Dark>(job, at.x, at.y);
@@ -235,8 +254,9 @@ void RegionFill::noteRingPixel(Tally& t, PointI split, std::int64_t x, std::int6
 // The dark and light span on an image row: its marks and sums at once, and one seed for
 // every run of fillable pixels above and below it, queued in the order the pixel-by-pixel
 // walk meets them (above before below).
+// Inlined into the step (see seedNeighbourRuns).
 template <RegionFill::Kind K>
-void RegionFill::fastSpan(Job& job, std::int64_t s, std::int64_t y, SeedOrigin origin) {
+[[gnu::always_inline]] inline void RegionFill::fastSpan(Job& job, std::int64_t s, std::int64_t y, SeedOrigin origin) {
     constexpr bool light = K != Kind::Dark;
     const int w = job.width;
     std::uint8_t* row = job.pixels + PixelCoordinates::index(0, y, w);
@@ -261,9 +281,12 @@ void RegionFill::fastSpan(Job& job, std::int64_t s, std::int64_t y, SeedOrigin o
 // below, in ascending x, above before below: the order of the pixel-by-pixel walk. A row
 // outside the window's inside or the image would drop every seed, so its runs are not
 // looked for; the span lies in the image, so only the window's sides are checked.
+// Inlined into the span, as the span into its step: a light fill over paper takes a few
+// spans per row, and a call each cost about as much as the seeding itself.
 template <RegionFill::Kind K>
-void RegionFill::seedNeighbourRuns(const Job& job, const std::uint8_t* row, std::int64_t s, std::int64_t to,
-                                   std::int64_t y, bool above, bool below, SeedOrigin origin) {
+[[gnu::always_inline]] inline void RegionFill::seedNeighbourRuns(const Job& job, const std::uint8_t* row,
+                                                                 std::int64_t s, std::int64_t to, std::int64_t y,
+                                                                 bool above, bool below, SeedOrigin origin) {
     const Area& area = job.area;
     const int w = job.width;
     auto takesSeeds = [&](std::int64_t ny) { return ny > area.top && ny < area.bottom && ny >= 0 && ny < job.height; };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/barcode/WrittenRows.h"
 #include "core/image/GrayBuf.h"
 #include "core/image/GrayView.h"
 #include "core/math/PointF.h"
@@ -96,6 +97,9 @@ public:
     void addSeed(const Image::GrayBuf& mono, const Area& area, std::int64_t x, std::int64_t y);
     std::size_t pendingSeeds() const { return seeds.size() - seedHead; }
     void clearSeeds();
+    // Every fill from now on notes where it may mark (its window and its seed's row and
+    // column) in the rows given; null: nowhere.
+    void noteWritesIn(WrittenRows* rows) { written = rows; }
 
     // The marks of the latest ring fill, kept until the next ring fill: taking them
     // back out, handing them over, or taking over marks handed back.
@@ -141,6 +145,7 @@ private:
         bool drains = false;
     };
     static Job jobFor(Image::GrayBuf& mono, const Area& area, Tally& tally);
+    void noteWrites(const Image::GrayBuf& mono, const Area& area, Math::PointI seed);
 
     template <Kind K>
     void fill(Job& job, std::int64_t x, std::int64_t y);
@@ -177,6 +182,7 @@ private:
     // Run starts in the rows above and below a span, in the order they are queued.
     std::vector<std::uint32_t> neighbourStarts;
     std::vector<std::uint32_t> labelTable;
+    WrittenRows* written = nullptr;
 };
 
 }  // namespace Barcode
