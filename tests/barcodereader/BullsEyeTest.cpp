@@ -150,6 +150,40 @@ Canvas compactBullsEye() {
     return canvas;
 }
 
+// A start point on the paper around a dark bar fills most of its window: with start-point
+// fills limited, the fill stops at a sixth of the window and finds no centre. A start
+// point on a bull's-eye's centre module or ring fills far less, and finds its centre as
+// without the limit.
+TEST(CentreSearch, StartPointFillsStopAtASixthOfTheirWindow) {
+    Canvas paper(640, 480, 200);
+    paper.fill(350, 100, 355, 400, 20);
+    auto paperImage = paper.image();
+    Canvas rings = compactBullsEye();
+    auto ringsImage = rings.image();
+    struct Case {
+        AztecCore::Image::GrayBuf* image;
+        PointI start;
+        bool stops;
+    };
+    for (const Case& c : {Case{paperImage.get(), PointI(320, 240), true}, Case{ringsImage.get(), PointI(199, 199), false},
+                          Case{ringsImage.get(), PointI(212, 199), false}, Case{ringsImage.get(), PointI(199, 226), false}}) {
+        BarCodeReader reader;
+        reader.setGray(c.image);
+        BarCode record;
+        const PointF unlimited = reader.findSymbolCenter(&record, c.start);
+        reader.limitStartFills(true);
+        const PointF limited = reader.findSymbolCenter(&record, c.start);
+        EXPECT_GE(unlimited.x, 0.0) << c.start.x << "," << c.start.y;
+        if (c.stops) {
+            EXPECT_EQ(limited.x, -1.0);
+            EXPECT_EQ(limited.y, -1.0);
+        } else {
+            EXPECT_EQ(limited.x, unlimited.x) << c.start.x << "," << c.start.y;
+            EXPECT_EQ(limited.y, unlimited.y) << c.start.x << "," << c.start.y;
+        }
+    }
+}
+
 TEST(Corners, CompactBullsEyeWithTenPixelModules) {
     BarCodeReader reader;
     kavtest::binariseWhole(reader, compactBullsEye());

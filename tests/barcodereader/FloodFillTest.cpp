@@ -161,6 +161,26 @@ TEST_F(FillTest, RingFillWithoutACoreTakesTheWholeRegion) {
     EXPECT_EQ(tally.count, 40 * 40 - 30 * 30 + 4 * 15);
 }
 
+TEST_F(FillTest, DarkAndLightFillsEndAtTheirBudgetOnlyWhenGiven) {
+    Canvas canvas(60, 30, 10);
+    canvas.fill(10, 10, 29, 14, 200);  // 100 light pixels
+    install(canvas);
+    prepare(0, 0, 59, 29);
+    const RegionFill::Tally whole = fill.runUpTo(Kind::Light, mono, area, {10, 12}, 0);
+    EXPECT_EQ(whole.count, 100);
+    EXPECT_FALSE(whole.stopped);
+    install(canvas);
+    const RegionFill::Tally cut = fill.runUpTo(Kind::Light, mono, area, {10, 12}, 30);
+    EXPECT_TRUE(cut.stopped);
+    EXPECT_GE(cut.count, 30);
+    EXPECT_LT(cut.count, 100);
+    EXPECT_EQ(fill.pendingSeeds(), 0u);
+    install(canvas);
+    const RegionFill::Tally ample = fill.runUpTo(Kind::Light, mono, area, {10, 12}, 101);
+    EXPECT_EQ(ample.count, 100);
+    EXPECT_FALSE(ample.stopped);
+}
+
 TEST_F(FillTest, RingFillQuadrantsAroundTheSplitPoint) {
     struct Case {
         int x, y, quadrant;

@@ -187,9 +187,10 @@ bool BarCodeReader::binariseAround(PointI p, int r, const RegionFill::Area& wind
 
 // The only exception a fill can raise is the queue's allocation failure; the fill then
 // counts as empty.
-RegionFill::Tally BarCodeReader::fillOrNothing(FillKind kind, const RegionFill::Area& area, PointI seed) {
+RegionFill::Tally BarCodeReader::fillOrNothing(FillKind kind, const RegionFill::Area& area, PointI seed,
+                                                std::int64_t most) {
     try {
-        return fill.run(kind, *mono, area, seed);
+        return fill.runUpTo(kind, *mono, area, seed, most);
     } catch (const std::exception&) {
         return {};
     }
@@ -246,8 +247,9 @@ PointF BarCodeReader::findSymbolCenter(BarCode*, PointI p) {
     const bool glare = localThresholds && local.sawGlare();
     if (localThresholds && !glare && !ringsAround(p)) return PointF(-1.0, -1.0);
     const FillKind kind = mono->get(p.x, p.y) > 127 ? FillKind::Light : FillKind::Dark;
-    const RegionFill::Tally tally = fillOrNothing(kind, area, p);
+    const RegionFill::Tally tally = fillOrNothing(kind, area, p, startFillLimit(area));
     noteFill(area, tally, false);
+    if (tally.stopped) return PointF(-1.0, -1.0);
     const PointF centre = tally.centroid();
     if (glare) {
         if (tally.count == 0) return centre;
@@ -255,6 +257,15 @@ PointF BarCodeReader::findSymbolCenter(BarCode*, PointI p) {
         if (!ringsAround(PointI(PixelCoordinates::truncate(centre.x), PixelCoordinates::truncate(centre.y)))) return PointF(-1.0, -1.0);
     }
     return centre;
+}
+
+// Around a bull's-eye's centre a start point's fill takes the centre module or one ring:
+// it stays well inside a sixth of the window unless the rings fill it. Thresholded
+// texture is one region the window across, whose centre leads nowhere; a start point
+// that fills more is left to the later searches, which fill without this limit.
+std::int64_t BarCodeReader::startFillLimit(const RegionFill::Area& area) const {
+    if (!startFillsLimited || localThresholds) return 0;
+    return (std::int64_t{area.right} - area.left) * (std::int64_t{area.bottom} - area.top) / 6;
 }
 
 bool BarCodeReader::centreFillTook(PointI seed, PointI other) const {

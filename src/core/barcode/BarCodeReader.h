@@ -110,9 +110,12 @@ public:
 
     // --- Bull's-eye --------------------------------------------------------------------------
 
-    // Centroid of the region under the point; (-1, -1) when nothing was filled,
-    // (0, 0) without a valid frame.
+    // Centroid of the region under the point; (-1, -1) when nothing was filled (or, with
+    // start-point fills limited, more than a sixth of the window), (0, 0) without a
+    // valid frame.
     Math::PointF findSymbolCenter(BarCode* barcode, Math::PointI point);
+    // The camera search's start points fill with that limit, its later searches without.
+    void limitStartFills(bool on) { startFillsLimited = on; }
     // Whether the latest centre search, from `seed`, filled `other` (inside its freshly
     // binarised window).
     bool centreFillTook(Math::PointI seed, Math::PointI other) const;
@@ -274,7 +277,9 @@ private:
     int searchRadius() const;
     bool ringsAround(Math::PointI p) const;
     Math::PointF findCentreInWindow(Math::PointI c, int radius);
-    RegionFill::Tally fillOrNothing(RegionFill::Kind kind, const RegionFill::Area& area, Math::PointI seed);
+    RegionFill::Tally fillOrNothing(RegionFill::Kind kind, const RegionFill::Area& area, Math::PointI seed,
+                                    std::int64_t most = 0);
+    std::int64_t startFillLimit(const RegionFill::Area& area) const;
     void noteFill(const RegionFill::Area& area, const RegionFill::Tally& tally, bool ringFill);
     void fillStep(RegionFill::Kind kind, Math::PointI at, bool wholeFill);
 
@@ -311,6 +316,7 @@ private:
     bool inverted = false;
     InvertedFrame invertedFrame;
     bool localThresholds = false;
+    bool startFillsLimited = false;
     LocalThresholds local;
     GrayHandle mono;
     std::shared_ptr<PlanePool> planes;

@@ -122,7 +122,11 @@ std::optional<BarCode> CameraSearch::fromStartPoint(PointI start) {
     // The last start point's record is what a frame without a symbol reports: it is
     // always made, but a covered one plans no grown windows.
     if (covered[index] && index + 1 < startPointCount) return std::nullopt;
+    // Fills that take much of their window are texture or paper; only the last start
+    // point, whose record a frame without a symbol reports, fills whatever it takes.
+    reader.limitStartFills(index + 1 < startPointCount);
     record.center = reader.findSymbolCenter(&record, start);
+    reader.limitStartFills(false);
     coverStartsFilledFrom(index);
     examined.push_back({record.center, Mode{false, false}, 2.0});
     const std::uint32_t mid = reader.centreSearchThresholds(start).mid;

@@ -40,7 +40,7 @@ PointF RegionFill::Tally::centroid() const {
 }
 
 RegionFill::Job RegionFill::jobFor(Image::GrayBuf& mono, const Area& area, Tally& tally) {
-    return {mono, area, tally, mono.getWidth(), mono.getHeight(), mono.getChannel()->pixels(), false};
+    return {mono, area, tally, mono.getWidth(), mono.getHeight(), mono.getChannel()->pixels(), false, 0};
 }
 
 RegionFill::Tally RegionFill::run(Kind kind, Image::GrayBuf& mono, const Area& area, PointI seed) {
@@ -65,6 +65,21 @@ void RegionFill::noteWrites(const Image::GrayBuf& mono, const Area& area, PointI
         bottom = std::max<std::int64_t>(bottom, seeds[i].y);
     }
     written->note(mono.getWidth(), mono.getHeight(), left, top, right + 1, bottom + 1);
+}
+
+RegionFill::Tally RegionFill::runUpTo(Kind kind, Image::GrayBuf& mono, const Area& area, PointI seed,
+                                      std::int64_t most) {
+    clearSeeds();
+    noteWrites(mono, area, seed);
+    Tally tally;
+    Job job = jobFor(mono, area, tally);
+    job.stopAfter = most;
+    switch (kind) {
+        case Kind::Dark: fill<Kind::Dark>(job, seed.x, seed.y); break;
+        case Kind::Light: fill<Kind::Light>(job, seed.x, seed.y); break;
+        case Kind::Ring: fill<Kind::Ring>(job, seed.x, seed.y); break;
+    }
+    return tally;
 }
 
 void RegionFill::fillFrom(Kind kind, Image::GrayBuf& mono, const Area& area, PointI seed, Tally& tally) {
@@ -130,6 +145,11 @@ void RegionFill::fill(Job& job, std::int64_t x, std::int64_t y) {
     while (seedHead < seeds.size()) {
         if (K == Kind::Ring && (job.tally.count >= job.area.limit || job.tally.reachedCore))
             return;  // the rest stays queued
+        if (K != Kind::Ring && job.stopAfter > 0 && job.tally.count >= job.stopAfter) {
+            job.tally.stopped = true;
+            clearSeeds();
+            return;
+        }
         const Seed seed = seeds[seedHead];
         step<K>(job, seed.x, seed.y, seed.origin);
         ++seedHead;

@@ -63,6 +63,8 @@ public:
         std::array<std::int32_t, 4> turnedExtremeDist{};
         // Ring fill: it reached the area's core, and stopped there.
         bool reachedCore = false;
+        // Dark and light fills: they ended at their pixel budget.
+        bool stopped = false;
 
         // (sumX / count, sumY / count); (-1, -1) when nothing was taken.
         Math::PointF centroid() const;
@@ -87,6 +89,8 @@ public:
     // queue (seeds a ring fill left at its budget stay in it), a fill keeps only the
     // marks of the latest ring fill.
     Tally run(Kind kind, Image::GrayBuf& mono, const Area& area, Math::PointI seed);
+    // The dark or light fill, ended once it took `most` pixels (the tally then says so).
+    Tally runUpTo(Kind kind, Image::GrayBuf& mono, const Area& area, Math::PointI seed, std::int64_t most);
 
     // Step by step, as the reader's fill operations work: the tally and the queue
     // carry over from one call to the next. fillFrom takes the seed and every queued
@@ -143,6 +147,8 @@ private:
         std::uint8_t* pixels;
         // Every queued seed is taken before the fill ends.
         bool drains = false;
+        // The dark and light fills end once they took this many pixels (0: never).
+        std::int64_t stopAfter = 0;
     };
     static Job jobFor(Image::GrayBuf& mono, const Area& area, Tally& tally);
     void noteWrites(const Image::GrayBuf& mono, const Area& area, Math::PointI seed);
