@@ -74,10 +74,14 @@ class NativeReleaseTest {
 
     @Test
     void forgottenReaderIsReleasedOnce() throws Exception {
-        long ref = createAndForget();
-        collectUntil(() -> timesReleased(ref) > 0, "a forgotten reader was never released");
+        // The probe lives before the forgotten reader dies: a reader created after it
+        // could take the freed handle's address, and with it the forgotten nativeRef.
         KavBarcodeReader.CppProxy probe = (KavBarcodeReader.CppProxy) KavBarcodeReader.create();
+        long ref;
         try {
+            ref = createAndForget();
+            assertNotEquals(probe.nativeRef(), ref);
+            collectUntil(() -> timesReleased(ref) > 0, "a forgotten reader was never released");
             assertThrows(IllegalStateException.class, () -> probe.native_recognize(ref, new byte[0], 0, 0),
                     "the native reader of a released proxy is still live");
         } finally {
