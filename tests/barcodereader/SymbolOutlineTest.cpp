@@ -98,6 +98,34 @@ INSTANTIATE_TEST_SUITE_P(
                       OutlineCase{"FullRangeThreeLayersUnderGlare", 7, 35.0, 2.0, 1.05, -1.5, -1.5, 0.12}),
     [](const ::testing::TestParamInfo<OutlineCase>& info) { return info.param.name; });
 
+// A side that the symbol does not have finds no outline: a mode message that names
+// another size leaves it alone.
+TEST(SymbolOutlineSize, AnotherSideFindsNothing) {
+    kavtest::AztecOptions options;
+    options.size = 3;
+    const kavtest::ZintSymbol symbol = kavtest::encodeAztec("OUTLINE 3", options);
+    ASSERT_TRUE(symbol.ok());
+    kavtest::FrameOptions o;
+    o.rotation = 30.0;
+    o.blur = 0.5;
+    o.noise = 3.0;
+    const kavtest::Frame frame = kavtest::renderFrame(symbol, o);
+    const Transformation truth = trueMapping(frame, symbol.size);
+    EXPECT_TRUE(SymbolOutline::corners(viewOf(frame), truth, symbol.size).has_value());
+    for (const int other : {symbol.size - 4, symbol.size + 4}) {
+        // The same module size and centre, as a mode message of the other size would give.
+        const double scale = static_cast<double>(other) / symbol.size;
+        const Transformation sameModules = misplaced(truth, symbol.size, 0.0, 1.0, 0.0, 0.0);
+        SampleMapping m;
+        const double h = other / 2.0;
+        PointF q[4];
+        const PointF p[4] = {PointF(-h, -h), PointF(h, -h), PointF(h, h), PointF(-h, h)};
+        for (int k = 0; k < 4; ++k) sameModules.transform(&p[k], &q[k]);
+        m.set(p[0], p[1], p[2], p[3], q[0], q[1], q[2], q[3]);
+        EXPECT_FALSE(SymbolOutline::corners(viewOf(frame), m.mapping, other).has_value()) << other << " " << scale;
+    }
+}
+
 // Where a ray's last dark run ends, between two samples; nothing from a ray that ends
 // dark, is saturated beyond that run or has no contrast.
 TEST(LastDarkEnd, EndsWhereTheLastDarkRunCrossesTheMiddle) {

@@ -26,6 +26,10 @@ constexpr int kLeastContrast = 32;
 constexpr double kSteepest = 0.25;
 constexpr double kOnEdge = 0.25;
 constexpr double kBeyondEdge = 0.15;
+// By how much the outline's span may differ from the side: a glare's corners can leave
+// the mapping's scale a tenth off, and the sizes next to a side differ by four modules.
+constexpr double kSpanModules = 2.5;
+constexpr double kSpanTolerance = 0.1;
 
 // The module-space point of a side's ray at (along, depth); sides 0 … 3 are top, right,
 // bottom, left.
@@ -82,6 +86,11 @@ std::optional<PointF> meet(double uOffset, double uSlope, double vOffset, double
     if (!(std::fabs(det) > 1e-6)) return std::nullopt;
     const double u = (uOffset + uSlope * vOffset) / det;
     return PointF(u, vOffset + vSlope * u);
+}
+
+// Opposite edges' depths at the middle of the side add up to the side's span.
+bool spanMatches(const SymbolOutline::Edge& a, const SymbolOutline::Edge& b, int side) {
+    return std::fabs(a.offset + b.offset - side) <= std::max(kSpanModules, kSpanTolerance * side);
 }
 
 }  // namespace
@@ -151,6 +160,9 @@ std::optional<std::array<PointF, 4>> SymbolOutline::corners(const Image::GrayVie
     const Edge& right = edges[1];
     const Edge& bottom = edges[2];
     const Edge& left = edges[3];
+    // However far the mapping shifted the symbol, opposite edges lie a side apart (give or
+    // take its error of scale): edges that do not are another symbol's or clutter's.
+    if (!spanMatches(top, bottom, side) || !spanMatches(left, right, side)) return std::nullopt;
     // Top-left: u = -(oL + sL v), v = -(oT + sT u).
     const std::array<std::optional<PointF>, 4> moduleCorners = {
         meet(-left.offset, -left.slope, -top.offset, -top.slope),

@@ -37,7 +37,9 @@ public:
 
     // The symbol's corners (top-left, top-right, bottom-right, bottom-left in module
     // space, as the mapping's (-h, -h), (h, -h), (h, h), (-h, h) with h = side / 2) where
-    // the image puts them; none when a side's edge cannot be found.
+    // the image puts them; none when a side's edge cannot be found, or when opposite edges
+    // lie farther from a side apart than 2.5 modules or a tenth of the side (a symbol of
+    // another size, clutter).
     // Samples are read as the data's are, from the frame as it is (beyond it: light).
     static std::optional<std::array<Math::PointF, 4>> corners(const Image::GrayView& frame,
                                                               const Math::Transformation& mapping, int side);
