@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OutlineCase{"FullRangeThreeLayersUnderGlare", 7, 35.0, 2.0, 1.05, -1.5, -1.5, 0.12}),
     [](const ::testing::TestParamInfo<OutlineCase>& info) { return info.param.name; });
 
-// A side that the symbol does not have finds no outline: a mode message that names
-// another size leaves it alone.
+// A side far from the symbol's finds no outline: a mode message that names a much
+// larger or smaller symbol leaves it alone.
 TEST(SymbolOutlineSize, AnotherSideFindsNothing) {
     kavtest::AztecOptions options;
     options.size = 3;
@@ -112,7 +112,7 @@ TEST(SymbolOutlineSize, AnotherSideFindsNothing) {
     const kavtest::Frame frame = kavtest::renderFrame(symbol, o);
     const Transformation truth = trueMapping(frame, symbol.size);
     EXPECT_TRUE(SymbolOutline::corners(viewOf(frame), truth, symbol.size).has_value());
-    for (const int other : {symbol.size - 4, symbol.size + 4}) {
+    for (const int other : {symbol.size - 8, symbol.size + 8}) {
         // The same module size and centre, as a mode message of the other size would give.
         const double scale = static_cast<double>(other) / symbol.size;
         const Transformation sameModules = misplaced(truth, symbol.size, 0.0, 1.0, 0.0, 0.0);

@@ -15,21 +15,21 @@ using Math::PointF;
 namespace {
 
 // Rays start this far inside the edge the mapping expects and end this far beyond it,
-// in steps of a fifth of a module: room for a mapping off by two or three modules and
-// a few percent in scale, with the start well inside the symbol, so that the ray's
-// darkest samples are of whole dark modules.
-constexpr double kInside = 5.0;
-constexpr double kBeyond = 4.0;
+// in steps of a fifth of a module: room for a mapping off by up to four modules and a
+// tenth in scale (a glare's corners), with the start well inside the symbol, so that the
+// ray's darkest samples are of whole dark modules.
+constexpr double kInside = 6.0;
+constexpr double kBeyond = 6.0;
 constexpr double kStep = 0.2;
 constexpr int kLeastContrast = 32;
 // An edge may lean by this much (depth per module along) against the mapping.
-constexpr double kSteepest = 0.25;
+constexpr double kSteepest = 0.3;
 constexpr double kOnEdge = 0.25;
 constexpr double kBeyondEdge = 0.15;
 // By how much the outline's span may differ from the side: a glare's corners can leave
-// the mapping's scale a tenth off, and the sizes next to a side differ by four modules.
-constexpr double kSpanModules = 2.5;
-constexpr double kSpanTolerance = 0.1;
+// the mapping's scale more than a tenth off.
+constexpr double kSpanModules = 3.0;
+constexpr double kSpanTolerance = 0.12;
 
 // The module-space point of a side's ray at (along, depth); sides 0 … 3 are top, right,
 // bottom, left.

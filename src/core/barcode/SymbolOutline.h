@@ -38,14 +38,16 @@ public:
     // The symbol's corners (top-left, top-right, bottom-right, bottom-left in module
     // space, as the mapping's (-h, -h), (h, -h), (h, h), (-h, h) with h = side / 2) where
     // the image puts them; none when a side's edge cannot be found, or when opposite edges
-    // lie farther from a side apart than 2.5 modules or a tenth of the side (a symbol of
-    // another size, clutter).
+    // lie farther from a side apart than 3 modules or 12 % of the side (clutter, a symbol
+    // much larger or smaller).
     // Samples are read as the data's are, from the frame as it is (beyond it: light).
     static std::optional<std::array<Math::PointF, 4>> corners(const Image::GrayView& frame,
                                                               const Math::Transformation& mapping, int side);
-    // The edge that most ends lie on (within a third of a module), few (a sixth of those
-    // on it at most: clutter close by) more than half a module beyond it, leaning by a
-    // quarter of a module per module at most; none when fewer than minimum ends agree.
+    // The edge that most ends lie on (within a quarter of a module) and few lie beyond (by
+    // more than 0.15 modules; a sixth of those on it at most, for clutter close by): the
+    // outermost of the lines the ends suggest, as the ends of light outer modules lie a
+    // module inside. It leans by 0.3 modules per module at most; none when fewer than
+    // minimum ends agree.
     static std::optional<Edge> outerEdge(const std::vector<End>& ends, int minimum);
     // Where the last dark run of a ray's samples ends, in samples from the first (between
     // two samples where it crosses the middle of the extremes of the ray's unsaturated
