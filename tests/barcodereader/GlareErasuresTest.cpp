@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
     Discs, GlareOverSymbol,
     ::testing::Values(GlareFrame{"CompactOneLayerDataErased", 1, 20.0, 0.20, 45.0, 0.3},
                       GlareFrame{"FullRangeThreeLayersDataErased", 7, 20.0, 0.15, 0.0, 0.2},
-                      GlareFrame{"CompactTwoLayersOutline", 2, 20.0, 0.20, 180.0, 0.2},
+                      GlareFrame{"CompactFourLayersTurnedOutline", 4, 110.0, 0.10, 270.0, 0.1},
                       GlareFrame{"CompactThreeLayersOutline", 3, 20.0, 0.15, 90.0, 0.3},
                       GlareFrame{"CompactFourLayersOutline", 4, 20.0, 0.15, 315.0, 0.2}),
     [](const ::testing::TestParamInfo<GlareFrame>& info) { return info.param.name; });

@@ -103,19 +103,45 @@ INSTANTIATE_TEST_SUITE_P(Discs, DataUnderGlare,
                                            GlareCase{"FullRangeFourLayers", 8, 120, 9.0, -6.0, 4.2}),
                          [](const ::testing::TestParamInfo<GlareCase>& info) { return info.param.name; });
 
-// More erasures than leave the spare check words, and a disc that erases nothing, give
-// no reading: the first cannot be confirmed, the second is the plain reading's business.
-TEST(DataErasures, TooManyErasuresOrNoneReadNothing) {
+// More erasures than leave the spare check words give no reading: nothing would confirm
+// it. Without erasures the reading is the plain one, with the spare check words kept.
+TEST(DataErasures, TooManyErasuresReadNothing) {
     const ZintSymbol symbol = symbolFor({"", 3, 50, 0.0, 0.0, 0.0});
     const Orientation upright;
     BarCode record = modeRead(symbol, upright);
     const Washed everything = washDisc(sampleGrid(symbol, upright), 0.0, 0.0, 40.0);
     EXPECT_EQ(AztecDecoder::readModulesWithErasures(&record, &everything.grid, &everything.unknown, kSpare), nullptr);
+    record = modeRead(symbol, upright);
     const Washed nothing = washDisc(sampleGrid(symbol, upright), 0.0, 0.0, -1.0);
-    EXPECT_EQ(AztecDecoder::readModulesWithErasures(&record, &nothing.grid, &nothing.unknown, kSpare), nullptr);
-    // The bull's-eye alone holds no codeword.
-    const Washed core = washDisc(sampleGrid(symbol, upright), 0.0, 0.0, 1.5);
-    EXPECT_EQ(AztecDecoder::readModulesWithErasures(&record, &core.grid, &core.unknown, kSpare), nullptr);
+    const std::unique_ptr<Bytes> plain =
+        AztecDecoder::readModulesWithErasures(&record, &nothing.grid, &nothing.unknown, kSpare);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(*plain, bytes(textOf(50)));
+    EXPECT_EQ(record.correctedCodewords, 0);
+}
+
+// A mode message that names more data codewords than the symbol has (a glare's erased
+// words solved wrong) makes the symbol's codeword pass with its first check words read as
+// data: the plain reading gives a wrong payload, the reading with erasures none.
+TEST(DataErasures, TooManyDataCodewordsNamedReadNothing) {
+    const ZintSymbol symbol = symbolFor({"", 4, 40, 0.0, 0.0, 0.0});
+    const Orientation upright;
+    const ModuleGrid grid = sampleGrid(symbol, upright);
+    const Washed w = washDisc(grid, 8.0, 3.0, 2.5);
+    for (const int more : {1, 2, 5}) {
+        SCOPED_TRACE(more);
+        BarCode record = modeRead(symbol, upright);
+        record.dataCodewords += more;
+        EXPECT_EQ(AztecDecoder::readModulesWithErasures(&record, &w.grid, &w.unknown, kSpare), nullptr);
+        EXPECT_EQ(AztecDecoder::readModulesWithErasures(&record, &grid, &w.unknown, kSpare), nullptr);
+        const std::unique_ptr<Bytes> plain = AztecDecoder::readModules(&record, &grid);
+        ASSERT_NE(plain, nullptr);
+        EXPECT_NE(*plain, bytes(textOf(40)));
+    }
+    BarCode record = modeRead(symbol, upright);
+    const std::unique_ptr<Bytes> payload = AztecDecoder::readModulesWithErasures(&record, &w.grid, &w.unknown, kSpare);
+    ASSERT_NE(payload, nullptr);
+    EXPECT_EQ(*payload, bytes(textOf(40)));
 }
 
 TEST(DataErasures, BadInputReadsNothing) {

@@ -12,6 +12,7 @@
 #include "core/barcode/ModeWordDecoder.h"
 #include "reedsolomon/ArithmeticException.h"
 #include "reedsolomon/GenericGF.h"
+#include "reedsolomon/GenericGFPoly.h"
 #include "reedsolomon/IllegalArgumentException.h"
 #include "reedsolomon/IllegalSymbolException.h"
 #include "reedsolomon/ReedSolomonDecoder.h"
@@ -586,6 +587,17 @@ std::unique_ptr<std::vector<std::uint8_t>> AztecDecoder::readModules(BarCode* ba
 
 namespace {
 
+// A mode message that names more data codewords than were written makes the symbol's
+// own codeword pass too, its first check words taken for data: every block of the code
+// with fewer check words holds it. A block that is also a codeword with one check word
+// more is so taken (the symbol's own blocks are that but once in as many as the field
+// has elements).
+bool alsoCodewordWithOneCheckMore(const std::vector<int>& words, int checkWords, GenericGF& field) {
+    if (checkWords + 1 >= static_cast<int>(words.size())) return false;
+    const Aztec::ReedSolomon::GenericGFPoly block(&field, words);
+    return block.evaluateAt(field.exp(checkWords + 1)) == 0;
+}
+
 // The positions of the codewords with any bit set in the stream of unknown bits.
 std::vector<int> erasedCodewords(const BitCyclicArray& unknown, const BarCode& barcode) {
     const std::vector<int> words = AztecDecoder::bits2Ints(&unknown, barcode.S_b(), barcode.C_w(), barcode.B());
@@ -614,13 +626,14 @@ std::unique_ptr<std::vector<std::uint8_t>> AztecDecoder::readModulesWithErasures
     if (!raw || !unknown || d < 1 || checkWords < 1 || static_cast<long long>(c) * b > raw->length()) return nullptr;
     const std::vector<int> erased = erasedCodewords(*unknown, *barcode);
     const auto e = static_cast<int>(erased.size());
-    if (e == 0 || checkWords - e < spare) return nullptr;
+    if (checkWords - e < spare) return nullptr;
     std::vector<int> words = bits2Ints(raw.get(), barcode->S_b(), c, b);
     barcode->content = SymbolContent{};
     std::unique_ptr<std::vector<std::uint8_t>> payload;
     try {
         const int wrong = ReedSolomonDecoder(dataField(b)).decodeWithErasures(words, checkWords, erased);
-        if (checkWords - e - 2 * wrong < spare) return nullptr;
+        if (checkWords - e - 2 * wrong < spare || alsoCodewordWithOneCheckMore(words, checkWords, *dataField(b)))
+            return nullptr;
         int dataBits = 0;
         const std::unique_ptr<BitCyclicArray> corrected = removeStuffedBits(words, d, b, dataBits);
         payload = translateFromBinaryStream(corrected.get(), dataBits, barcode->content);

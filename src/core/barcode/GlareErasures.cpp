@@ -69,8 +69,8 @@ std::unique_ptr<std::vector<std::uint8_t>> GlareErasures::readSampled(BarCode& b
 
 namespace {
 
-// The reading through the outline's mapping: as it is when it needs no more check words
-// than leave `spare` unused, else with erasures.
+// The reading through the outline's mapping: as it is, then with erasures, each leaving
+// `spare` check words unused.
 std::unique_ptr<std::vector<std::uint8_t>> readThroughOutline(BarCodeReader& reader, BarCode& barcode,
                                                               const std::array<Math::PointF, 4>& outline, int o,
                                                               int n) {
@@ -83,8 +83,10 @@ std::unique_ptr<std::vector<std::uint8_t>> readThroughOutline(BarCodeReader& rea
     Image::GrayBuf modules;
     const std::unique_ptr<ModuleGrid> decided = reader.sampleGrid(barcode, modules);
     if (!decided) return nullptr;
-    if (auto payload = AztecDecoder::readModules(&barcode, decided.get()))
-        if (barcode.K() - std::int64_t{2} * AztecDecoder::bugCounter >= GlareErasures::spare) return payload;
+    const auto side = static_cast<std::size_t>(n);
+    const ModuleGrid noneWashedOut(side, std::vector<bool>(side, false));
+    if (auto payload = AztecDecoder::readModulesWithErasures(&barcode, decided.get(), &noneWashedOut, GlareErasures::spare))
+        return payload;
     return GlareErasures::readSampled(barcode, reader.getGreyGrid(), o, n, *decided);
 }
 

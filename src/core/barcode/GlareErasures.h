@@ -31,9 +31,9 @@ public:
     // columns and diagonals), [x][y] as the decided grid.
     static ModuleGrid washedOut(const GreyGrid& grey, int o, int n, int reach);
     // The payload read with the saturated modules as erasures, then with their rims too,
-    // each from the decided modules and from the ratio decisions of the same greys; null
-    // when the symbol has no saturated module or none of these readings decodes with
-    // check words to spare.
+    // each from the decided modules and from the ratio decisions of the same greys
+    // (AztecDecoder::readModulesWithErasures); null when the symbol has no saturated
+    // module or none of these readings decodes with check words to spare.
     static std::unique_ptr<std::vector<std::uint8_t>> readSampled(BarCode& barcode, const GreyGrid& grey, int o,
                                                                   int n, const ModuleGrid& decided);
     // readSampled on the reader's sampling, then, for a symbol sampled through one
