@@ -88,7 +88,8 @@ TEST_P(DataUnderGlare, ErasedCodewordsReadWhereWrongOnesDoNot) {
         BarCode record = modeRead(symbol, orientation);
         ASSERT_EQ(AztecDecoder::readModules(&record, &w.grid), nullptr);
         record = modeRead(symbol, orientation);
-        const std::unique_ptr<Bytes> payload = AztecDecoder::readModulesWithErasures(&record, &w.grid, &w.unknown, kSpare);
+        const std::unique_ptr<Bytes> payload =
+            AztecDecoder::readModulesWithErasures(&record, &w.grid, &w.unknown, kSpare);
         ASSERT_NE(payload, nullptr);
         EXPECT_EQ(*payload, bytes(textOf(c.length)));
         EXPECT_GT(record.correctedCodewords, record.K() / 2);

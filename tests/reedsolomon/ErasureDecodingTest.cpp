@@ -60,8 +60,10 @@ Damage damage(std::mt19937& rng, GenericGF& f, const Block& valid, int erased, i
         d.erasures.push_back(p);
         d.block[static_cast<std::size_t>(p)] = randomBelow(rng, f.getSize());
     }
-    for (int k = erased; k < erased + wrong; ++k)
-        d.block[static_cast<std::size_t>(positions[static_cast<std::size_t>(k)])] ^= 1 + randomBelow(rng, f.getSize() - 1);
+    for (int k = erased; k < erased + wrong; ++k) {
+        const auto p = static_cast<std::size_t>(positions[static_cast<std::size_t>(k)]);
+        d.block[p] ^= 1 + randomBelow(rng, f.getSize() - 1);
+    }
     return d;
 }
 

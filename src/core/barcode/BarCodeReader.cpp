@@ -803,7 +803,8 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::readData(BarCode* barc
     if (result && AztecDecoder::bugCounter == 0) return result;
     // What a glare left of the first sampling, for its erasures when nothing else reads.
     const GridLayout layout = layoutOf(*barcode);
-    const GreyGrid glared = !result && GlareErasures::anySaturated(greyGrid, layout.o, layout.n) ? greyGrid : GreyGrid{};
+    const bool saturated = !result && GlareErasures::anySaturated(greyGrid, layout.o, layout.n);
+    const GreyGrid glared = saturated ? greyGrid : GreyGrid{};
     result = resampleFromBullsEye(*barcode, std::move(result));
     if (result || glared.empty()) return result;
     return GlareErasures::read(*this, *barcode, glared, layout.o, layout.n, *grid);

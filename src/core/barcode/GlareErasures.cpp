@@ -85,7 +85,8 @@ std::unique_ptr<std::vector<std::uint8_t>> readThroughOutline(BarCodeReader& rea
     if (!decided) return nullptr;
     const auto side = static_cast<std::size_t>(n);
     const ModuleGrid noneWashedOut(side, std::vector<bool>(side, false));
-    if (auto payload = AztecDecoder::readModulesWithErasures(&barcode, decided.get(), &noneWashedOut, GlareErasures::spare))
+    const int spare = GlareErasures::spare;
+    if (auto payload = AztecDecoder::readModulesWithErasures(&barcode, decided.get(), &noneWashedOut, spare))
         return payload;
     return GlareErasures::readSampled(barcode, reader.getGreyGrid(), o, n, *decided);
 }
