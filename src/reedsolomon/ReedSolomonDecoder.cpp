@@ -501,6 +501,26 @@ std::vector<int> checkedErrorMagnitudes(GenericGF& field, const GenericGFPoly& e
     return magnitudes;
 }
 
+// Syndromes of a nonempty block of field elements.
+Coefficients tableSyndromesOrChecked(GenericGF& field, const Coefficients& received, int twoS) {
+    const bool tablePath = hasTablePath(field) && twoS < field.getSize();
+    return tablePath ? tableSyndromes(field, received, twoS) : checkedSyndromes(field, received, twoS);
+}
+
+// The erasure locator Γ(x) = Π (1 + X_j x) over the locations X_j.
+std::unique_ptr<GenericGFPoly> erasureLocator(GenericGF& field, const std::vector<int>& locations) {
+    auto gamma = std::make_unique<GenericGFPoly>(&field, Coefficients{1});
+    for (const int x : locations) gamma = gamma->multiply(GenericGFPoly(&field, {x, 1}));
+    return gamma;
+}
+
+// p mod x^degree, the coefficients of the powers below degree.
+GenericGFPoly lowTerms(GenericGF& field, const GenericGFPoly& p, int degree) {
+    const Coefficients& c = p.getCoefficients();
+    const auto keep = std::min(c.size(), static_cast<std::size_t>(degree));
+    return GenericGFPoly(&field, Coefficients(c.end() - static_cast<std::ptrdiff_t>(keep), c.end()));
+}
+
 bool allNonzeroElements(const GenericGF& field, const std::vector<int>& values) {
     return std::all_of(values.begin(), values.end(), [&](int v) { return v != 0 && field.contains(v); });
 }
@@ -541,6 +561,65 @@ int ReedSolomonDecoder::decode(std::vector<int>& received, int twoS) {
         received[static_cast<std::size_t>(position)] ^= magnitudes[k];
     }
     return static_cast<int>(locations.size());
+}
+
+int ReedSolomonDecoder::decodeWithErasures(std::vector<int>& received, int twoS, const std::vector<int>& erasures) {
+    const int length = static_cast<int>(received.size());
+    if (twoS <= 0 || twoS > length) throw IllegalArgumentException("Check word count outside the block");
+    // Beyond size - 1 codewords two positions would share a location.
+    if (length >= field->getSize()) throw IllegalArgumentException("Block longer than the field allows");
+    if (!allElements(*field, received)) throw IllegalArgumentException("Codeword outside the field");
+    std::vector<bool> erased(received.size(), false);
+    for (const int p : erasures) {
+        if (p < 0 || p >= length || erased[static_cast<std::size_t>(p)])
+            throw IllegalArgumentException("Erasure outside the block or given twice");
+        erased[static_cast<std::size_t>(p)] = true;
+    }
+    const int e = static_cast<int>(erasures.size());
+    if (e > twoS) throw ReedSolomonException("More erasures than check words");
+
+    Coefficients syndromes = tableSyndromesOrChecked(*field, received, twoS);
+    if (std::all_of(syndromes.begin(), syndromes.end(), [](int s) { return s == 0; })) return 0;
+
+    // Location α^p is the codeword p places before the end of the block.
+    std::vector<int> locations;
+    locations.reserve(static_cast<std::size_t>(twoS));
+    for (const int p : erasures) locations.push_back(field->exp(length - 1 - p));
+    const std::unique_ptr<GenericGFPoly> gamma = erasureLocator(*field, locations);
+    // With the erasures' factors taken out of the syndromes (Ξ = Γ·S mod x^twoS), the
+    // errors' locator Λ solves ΛΞ ≡ Ω, with deg Λ <= (twoS - e) / 2 and deg Ω below
+    // (twoS + e) / 2: the Euclidean steps stop at that degree.
+    const GenericGFPoly syndromePoly(field, std::move(syndromes));
+    const GenericGFPoly xi = lowTerms(*field, *gamma->multiply(syndromePoly), twoS);
+    const auto lambdaOmega = runEuclideanAlgorithm(*field->buildMonomial(twoS, 1), xi, twoS + e + 1);
+    const GenericGFPoly& lambda = *lambdaOmega.first;
+    const GenericGFPoly& omega = *lambdaOmega.second;
+    const int errors = lambda.getDegree();
+    if (e + 2 * errors > twoS) throw ReedSolomonException("More errors than the check words left allow");
+    if (omega.getDegree() >= e + errors) {
+        throw ReedSolomonException("Error evaluator degree not below locator degree");
+    }
+    if (errors > 0) {
+        for (const int x : findErrorLocations(lambda)) {
+            const int position = length - 1 - field->log(x);
+            if (position < 0 || erased[static_cast<std::size_t>(position)])
+                throw ReedSolomonException("Bad error location");
+            locations.push_back(x);
+        }
+    }
+    // Ω belongs to the whole locator ΛΓ, so Forney's formula gives every value at once.
+    const std::vector<int> magnitudes = findErrorMagnitudes(omega, locations, true);
+    std::vector<int> corrected = received;
+    for (std::size_t k = 0; k < locations.size(); ++k) {
+        corrected[static_cast<std::size_t>(length - 1 - field->log(locations[k]))] ^= magnitudes[k];
+    }
+    // Beyond the guarantee a locator can have its roots and still lead elsewhere than
+    // to a codeword; such a block is refused.
+    const Coefficients check = tableSyndromesOrChecked(*field, corrected, twoS);
+    if (!std::all_of(check.begin(), check.end(), [](int s) { return s == 0; }))
+        throw ReedSolomonException("Correction did not give a codeword");
+    received = std::move(corrected);
+    return errors;
 }
 
 std::pair<std::unique_ptr<GenericGFPoly>, std::unique_ptr<GenericGFPoly>> ReedSolomonDecoder::runEuclideanAlgorithm(

@@ -24,6 +24,15 @@ public:
     // the number of corrected codewords (0 for a valid block), or the block
     // length unchanged when twoS <= 0.
     int decode(std::vector<int>& received, int twoS);
+    // The same when the codewords at the given positions (indices into received) are
+    // known to be unreliable (erasures): an erasure costs one check word, a wrong
+    // codeword elsewhere (an error) two, so e erasures and v errors are corrected while
+    // e + 2v <= twoS. Returns v; the erased entries then hold their solved values.
+    // Throws ReedSolomonException when the block cannot be corrected so (no codeword
+    // that close, or more erasures than check words) and IllegalArgumentException for a
+    // position outside the block or given twice, a block of more codewords than the
+    // field has nonzero elements, or entries outside the field.
+    int decodeWithErasures(std::vector<int>& received, int twoS, const std::vector<int>& erasures);
 
     // The error locator σ and the error evaluator ω, in that order.
     std::pair<std::unique_ptr<GenericGFPoly>, std::unique_ptr<GenericGFPoly>> runEuclideanAlgorithm(

@@ -12,6 +12,7 @@
 #include "core/barcode/ModeWordDecoder.h"
 #include "reedsolomon/ArithmeticException.h"
 #include "reedsolomon/GenericGF.h"
+#include "reedsolomon/GenericGFPoly.h"
 #include "reedsolomon/IllegalArgumentException.h"
 #include "reedsolomon/IllegalSymbolException.h"
 #include "reedsolomon/ReedSolomonDecoder.h"
@@ -580,6 +581,67 @@ std::unique_ptr<std::vector<std::uint8_t>> AztecDecoder::readModules(BarCode* ba
     if (corrections != kNotCorrected) {
         bugCounter = corrections;
         barcode->correctedCodewords = corrections;
+    }
+    return payload;
+}
+
+namespace {
+
+// A mode message that names more data codewords than were written makes the symbol's
+// own codeword pass too, its first check words taken for data: every block of the code
+// with fewer check words holds it. A block that is also a codeword with one check word
+// more is so taken (the symbol's own blocks are that but once in as many as the field
+// has elements).
+bool alsoCodewordWithOneCheckMore(const std::vector<int>& words, int checkWords, GenericGF& field) {
+    if (checkWords + 1 >= static_cast<int>(words.size())) return false;
+    const Aztec::ReedSolomon::GenericGFPoly block(&field, words);
+    return block.evaluateAt(field.exp(checkWords + 1)) == 0;
+}
+
+// The positions of the codewords with any bit set in the stream of unknown bits.
+std::vector<int> erasedCodewords(const BitCyclicArray& unknown, const BarCode& barcode) {
+    const std::vector<int> words = AztecDecoder::bits2Ints(&unknown, barcode.S_b(), barcode.C_w(), barcode.B());
+    std::vector<int> erased;
+    for (std::size_t w = 0; w < words.size(); ++w)
+        if (words[w] != 0) erased.push_back(static_cast<int>(w));
+    return erased;
+}
+
+}  // namespace
+
+std::unique_ptr<std::vector<std::uint8_t>> AztecDecoder::readModulesWithErasures(BarCode* barcode,
+                                                                                const ModuleGrid* grid,
+                                                                                const ModuleGrid* washedOut,
+                                                                                int spare) {
+    if (barcode == nullptr || grid == nullptr || washedOut == nullptr || barcode->rune) return nullptr;
+    if (!isLayerTableRecord(*barcode) || !coversSymbol(*grid, barcode->SS()) ||
+        !coversSymbol(*washedOut, barcode->SS()))
+        return nullptr;
+    const std::unique_ptr<BitCyclicArray> raw = readDataLayers(DataArea(*grid, *barcode), *barcode);
+    const std::unique_ptr<BitCyclicArray> unknown = readDataLayers(DataArea(*washedOut, *barcode), *barcode);
+    const int c = barcode->C_w();
+    const int d = barcode->dataCodewords;
+    const int b = barcode->B();
+    const int checkWords = c - d;
+    if (!raw || !unknown || d < 1 || checkWords < 1 || static_cast<long long>(c) * b > raw->length()) return nullptr;
+    const std::vector<int> erased = erasedCodewords(*unknown, *barcode);
+    const auto e = static_cast<int>(erased.size());
+    if (checkWords - e < spare) return nullptr;
+    std::vector<int> words = bits2Ints(raw.get(), barcode->S_b(), c, b);
+    barcode->content = SymbolContent{};
+    std::unique_ptr<std::vector<std::uint8_t>> payload;
+    try {
+        const int wrong = ReedSolomonDecoder(dataField(b)).decodeWithErasures(words, checkWords, erased);
+        if (checkWords - e - 2 * wrong < spare || alsoCodewordWithOneCheckMore(words, checkWords, *dataField(b)))
+            return nullptr;
+        int dataBits = 0;
+        const std::unique_ptr<BitCyclicArray> corrected = removeStuffedBits(words, d, b, dataBits);
+        payload = translateFromBinaryStream(corrected.get(), dataBits, barcode->content);
+        if (payload) bugCounter = barcode->correctedCodewords = e + wrong;
+    } catch (const Aztec::ReedSolomon::ReedSolomonException&) {
+    } catch (const Aztec::ReedSolomon::IllegalSymbolException&) {
+    } catch (const Aztec::ReedSolomon::IllegalArgumentException&) {
+    } catch (const Aztec::ReedSolomon::ArithmeticException&) {
     }
     return payload;
 }

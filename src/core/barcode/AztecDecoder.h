@@ -72,6 +72,16 @@ public:
     // record, and what the message says in its content. A rune record gives its
     // payload without a grid.
     static std::unique_ptr<std::vector<std::uint8_t>> readModules(BarCode* barcode, const ModuleGrid* grid);
+    // The same when some modules are known to be unreadable (washedOut[x][y] true, on the
+    // grid's indices: a glare saturated them): a codeword with any bit on such a module is
+    // an erasure, which costs one check word where a wrong codeword costs two. Taken only
+    // when erasures + 2 · errors leave at least `spare` check words unused (they confirm
+    // the result), and not when the corrected block is also a codeword with one check word
+    // more, as a mode message that names too many data codewords gives (the first check
+    // words read as data); null otherwise. Stores erasures + errors as the corrected
+    // codewords.
+    static std::unique_ptr<std::vector<std::uint8_t>> readModulesWithErasures(BarCode* barcode, const ModuleGrid* grid,
+                                                                             const ModuleGrid* washedOut, int spare);
     // Corrects the raw codeword stream and removes the stuffed bits; the result
     // holds dataCodewords·B bits, of which the last (as many as were removed)
     // are unused. Stores the number of corrected codewords in errors. Throws

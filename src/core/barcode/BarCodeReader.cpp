@@ -9,6 +9,7 @@
 #include "core/barcode/BullsEyeFit.h"
 #include "core/barcode/BullsEyeRings.h"
 #include "core/barcode/CameraSearch.h"
+#include "core/barcode/GlareErasures.h"
 #include "core/barcode/ModeRing.h"
 #include "core/barcode/PixelCoordinates.h"
 #include "core/barcode/RestoredCorners.h"
@@ -814,7 +815,13 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::readData(BarCode* barc
     if (result && AztecDecoder::bugCounter == 0) return result;
     result = redecideByRatios(*barcode, std::move(result));
     if (result && AztecDecoder::bugCounter == 0) return result;
-    return resampleFromBullsEye(*barcode, std::move(result));
+    // What a glare left of the first sampling, for its erasures when nothing else reads.
+    const GridLayout layout = layoutOf(*barcode);
+    const bool saturated = !result && GlareErasures::anySaturated(greyGrid, layout.o, layout.n);
+    const GreyGrid glared = saturated ? greyGrid : GreyGrid{};
+    result = resampleFromBullsEye(*barcode, std::move(result));
+    if (result || glared.empty()) return result;
+    return GlareErasures::read(*this, *barcode, glared, layout.o, layout.n, *grid);
 }
 
 namespace {

@@ -211,6 +211,23 @@ public:
     // inverted copy.
     std::unique_ptr<std::vector<std::uint8_t>> readModules(BarCode* barcode);
 
+    // --- Fallbacks -------------------------------------------------------------------------------
+
+    // What a fallback may have to put back: the record, the mapping and last sample,
+    // the decoder's count of corrected codewords.
+    struct SamplingState {
+        BarCode record;
+        SampleMapping sampling;
+        std::int32_t corrections;
+    };
+    SamplingState snapshot(const BarCode& barcode) const;
+    void restore(const SamplingState& state, BarCode& barcode);
+    // Samples every cell of the record's grid, writes the module greys into modules and
+    // decides each module.
+    std::unique_ptr<ModuleGrid> sampleGrid(BarCode& barcode, Image::GrayBuf& modules);
+    // The module greys of the latest sampling, [X][Y] over the sampled cells.
+    const GreyGrid& getGreyGrid() const { return greyGrid; }
+
     // --- Polarity ------------------------------------------------------------------------------
 
     // Reads light-on-dark symbols: the binarisation and the mode ring take every pixel v
@@ -245,13 +262,6 @@ private:
     using Thresholds = ByteScan::Thresholds;
 
     using EdgeScan = BullsEyeRings::EdgeScan;
-    // What a fallback may have to put back: the record, the mapping and last sample,
-    // the decoder's count of corrected codewords.
-    struct SamplingState {
-        BarCode record;
-        SampleMapping sampling;
-        std::int32_t corrections;
-    };
     // The area and tally of the latest fill, which the step-by-step fill operations
     // continue and finetuneBullsEyeCorners(BarCode*) fits.
     struct LatestFill {
@@ -295,15 +305,10 @@ private:
     bool readWithCornerRestored(BarCode& barcode);
     bool retryAsCompact(BarCode& barcode, const EdgeScan& scan);
 
-    SamplingState snapshot(const BarCode& barcode) const;
-    void restore(const SamplingState& state, BarCode& barcode);
 
     std::uint32_t moduleMean(double u, double v, double offset);
     std::unique_ptr<Image::GrayBuf> cutOut(std::int64_t left, std::int64_t top, std::int64_t width,
                                            std::int64_t height) const;
-    // Samples every cell of the record's grid, writes the module greys into modules and
-    // decides each module.
-    std::unique_ptr<ModuleGrid> sampleGrid(BarCode& barcode, Image::GrayBuf& modules);
     std::unique_ptr<std::vector<std::uint8_t>> readData(BarCode* barcode);
     std::unique_ptr<std::vector<std::uint8_t>> decodeTrial(BarCode& barcode);
     std::unique_ptr<std::vector<std::uint8_t>> redecideByRatios(BarCode& barcode,
