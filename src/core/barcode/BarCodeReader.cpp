@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <exception>
 #include <limits>
 
@@ -55,10 +54,6 @@ RegionFill::Area clippedSquare(PointI c, int radius, int w, int h) {
     area.bottom = PixelCoordinates::clip(std::int64_t{c.y} + radius, 0, h - 1);
     return area;
 }
-
-// Largest cut-out the reader hands out; beyond it the geometry is garbage.
-constexpr std::int64_t maxCutOutPixels = std::int64_t{1} << 26;
-
 
 }  // namespace
 
@@ -644,27 +639,7 @@ void BarCodeReader::grayData2RawData(const std::vector<std::uint32_t>* samples, 
 
 std::unique_ptr<GrayBuf> BarCodeReader::cutOut(std::int64_t left, std::int64_t top, std::int64_t width,
                                                std::int64_t height) const {
-    auto image = std::make_unique<GrayBuf>();
-    if (width <= 0 || height <= 0 || width > maxCutOutPixels || height > maxCutOutPixels ||
-        width * height > maxCutOutPixels)
-        return image;
-    const int w = static_cast<int>(width);
-    const int h = static_cast<int>(height);
-    image->setSize(w, h);
-    image->clear(255);
-    if (!frameValid()) return image;
-    // Copy the part that overlaps the frame; the rest reads 999999999 and keeps its
-    // low byte 255.
-    const std::int64_t fx0 = std::max<std::int64_t>(left, 0);
-    const std::int64_t fx1 = std::min<std::int64_t>(left + width, frame.width());
-    const std::int64_t fy0 = std::max<std::int64_t>(top, 0);
-    const std::int64_t fy1 = std::min<std::int64_t>(top + height, frame.height());
-    if (fx1 <= fx0 || fy1 <= fy0) return image;
-    std::uint8_t* dst = image->getChannel()->pixels();
-    for (std::int64_t y = fy0; y < fy1; ++y)
-        std::memcpy(dst + PixelCoordinates::index(fx0 - left, y - top, w), frame.row(static_cast<int>(y)) + fx0,
-                    static_cast<std::size_t>(fx1 - fx0));
-    return image;
+    return SymbolCutOut::copy(frame, {left, top, width, height});
 }
 
 std::unique_ptr<GrayBuf> BarCodeReader::getBullsEyeImage(BarCode* barcode) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#include "core/barcode/PixelCoordinates.h"
 
 namespace AztecCore {
 namespace Barcode {
@@ -48,6 +51,30 @@ double SymbolCutOut::moduleSize(const BarCode& record) {
     const double left = std::hypot(c[3].x - c[0].x, c[3].y - c[0].y);
     const double right = std::hypot(c[2].x - c[1].x, c[2].y - c[1].y);
     return (top + bottom + left + right) / 4 / cornerSquareModules(record);
+}
+
+std::unique_ptr<Image::GrayBuf> SymbolCutOut::copy(const Image::GrayView& frame, const Box& box) {
+    auto image = std::make_unique<Image::GrayBuf>();
+    if (box.width <= 0 || box.height <= 0 || box.width > maxPixels || box.height > maxPixels ||
+        box.width * box.height > maxPixels)
+        return image;
+    const int w = static_cast<int>(box.width);
+    const int h = static_cast<int>(box.height);
+    image->setSize(w, h);
+    image->clear(255);
+    if (!frame.isValid()) return image;
+    // Copy the part that overlaps the frame; the rest reads 999999999 and keeps its
+    // low byte 255.
+    const std::int64_t fx0 = std::max<std::int64_t>(box.left, 0);
+    const std::int64_t fx1 = std::min<std::int64_t>(box.left + box.width, frame.width());
+    const std::int64_t fy0 = std::max<std::int64_t>(box.top, 0);
+    const std::int64_t fy1 = std::min<std::int64_t>(box.top + box.height, frame.height());
+    if (fx1 <= fx0 || fy1 <= fy0) return image;
+    std::uint8_t* dst = image->getChannel()->pixels();
+    for (std::int64_t y = fy0; y < fy1; ++y)
+        std::memcpy(dst + PixelCoordinates::index(fx0 - box.left, y - box.top, w), frame.row(static_cast<int>(y)) + fx0,
+                    static_cast<std::size_t>(fx1 - fx0));
+    return image;
 }
 
 }  // namespace Barcode

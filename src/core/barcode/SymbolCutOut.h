@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/barcode/BarCode.h"
+#include "core/image/GrayBuf.h"
+#include "core/image/GrayView.h"
 
 namespace AztecCore {
 namespace Barcode {
@@ -32,6 +35,11 @@ public:
     static Box box(const BarCode& record);
     // Pixels per module of the record's bull's-eye as its corners and form have it.
     static double moduleSize(const BarCode& record);
+    // The frame's pixels in the box, 255 where it lies beyond the frame (or the frame is
+    // not valid); empty for an empty box or one of more than maxPixels.
+    static std::unique_ptr<Image::GrayBuf> copy(const Image::GrayView& frame, const Box& box);
+    // Largest cut-out handed out; beyond it the geometry is garbage.
+    static constexpr std::int64_t maxPixels = std::int64_t{1} << 26;
 
 private:
     static double units(const BarCode& record);
