@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/barcode/PixelCoordinates.h"
+
 namespace AztecCore {
 namespace Barcode {
 
@@ -240,8 +242,8 @@ void LocalThresholds::mirrorOverGlare(const Image::GrayView& frame, double cx, d
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             if (mask[static_cast<std::size_t>(y) * w + x] == 0) continue;
-            const long mx = std::lround(2.0 * cx - (left + x)) - left;
-            const long my = std::lround(2.0 * cy - (top + y)) - top;
+            const long mx = PixelCoordinates::roundHalfAway(2.0 * cx - (left + x)) - left;
+            const long my = PixelCoordinates::roundHalfAway(2.0 * cy - (top + y)) - top;
             if (mx < 0 || my < 0 || mx >= w || my >= h || mask[static_cast<std::size_t>(my) * w + mx] != 0) continue;
             mono[static_cast<std::size_t>(top + y) * stride + static_cast<std::size_t>(left + x)] =
                 mono[static_cast<std::size_t>(top + my) * stride + static_cast<std::size_t>(left + mx)];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -23,6 +24,17 @@ public:
     static std::int32_t truncate(double v) {
         if (!(v > -2147483649.0 && v < 2147483648.0)) return outside;
         return static_cast<std::int32_t>(v);
+    }
+    // std::lround(v) (halves away from zero) without the library call, for the hot loops
+    // of pixel arithmetic; the library takes magnitudes of 10^9 and up (beyond a 32-bit
+    // long, where the cast below would be undefined), NaN included.
+    static long roundHalfAway(double v) {
+        if (!(v > -1e9 && v < 1e9)) return std::lround(v);
+        long i = static_cast<long>(v);
+        const double fraction = v - static_cast<double>(i);  // exact at these magnitudes
+        if (fraction >= 0.5) ++i;
+        else if (fraction <= -0.5) --i;
+        return i;
     }
     // v clamped into the 32-bit range.
     static std::int32_t saturate(std::int64_t v) {
