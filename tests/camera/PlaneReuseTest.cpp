@@ -164,4 +164,16 @@ TEST(PlaneReuse, OneHostReaderReadsLikeFreshOnes) {
     }
 }
 
+// A plane beyond the size a camera sends is not kept: one odd picture would hold it for as
+// long as the reader lives. Planes up to it are.
+TEST(PlaneReuse, OnlyCameraSizedPlanesAreKept) {
+    const auto pool = std::make_shared<PlanePool>();
+    const Frame large = kavtest::uniformFrame(4096, 2304, 200);  // 9.4 MB
+    readCamera(large, pool);
+    EXPECT_LT(pool->take()->getChannel()->length(), std::size_t{4096} * 2304);  // a fresh plane
+    const Frame camera = kavtest::uniformFrame(1920, 1080, 200);
+    readCamera(camera, pool);
+    EXPECT_GE(pool->take()->getChannel()->length(), std::size_t{1920} * 1080);
+}
+
 }  // namespace

@@ -18,7 +18,7 @@ std::shared_ptr<Image::GrayBuf> PlanePool::take() {
 }
 
 void PlanePool::keep(std::shared_ptr<Image::GrayBuf>& plane, WrittenRows& written) noexcept {
-    if (!plane || plane.use_count() != 1) return;
+    if (!plane || plane.use_count() != 1 || plane->getChannel()->length() > maxKeptBytes) return;
     written.zero(plane->getChannel()->pixels());
     try {
         const std::lock_guard<std::mutex> lock(guard);
