@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/barcode/GlareBullsEye.h"
+#include "core/barcode/ImageProcessor.h"
+#include "core/image/GrayBuf.h"
 #include "core/image/GrayView.h"
 #include "support/FrameSynthesizer.h"
 #include "support/ZintSymbol.h"
@@ -95,6 +98,92 @@ INSTANTIATE_TEST_SUITE_P(Discs, UnderGlare,
                                            GlareSetting{"FullRangeThreeLayersCore", 7, 30.0, -3.0, 3.5, 0.10}),
                          [](const ::testing::TestParamInfo<GlareSetting>& info) { return info.param.name; });
 
+// The symbol's module size in pixels and the turn of its rows, within a quarter turn.
+struct SymbolAxes {
+    PointF along;  // one module along the rows, in pixels
+    double module;
+    double turn;
+};
+
+SymbolAxes axesOf(const kavtest::Frame& f, const kavtest::ZintSymbol& symbol) {
+    const auto& c = f.symbolCorners;
+    const double dx = c[1].x - c[0].x, dy = c[1].y - c[0].y;
+    const double module = std::hypot(dx, dy) / symbol.size;
+    const double quarter = M_PI / 2.0;
+    const double turn = std::fmod(std::fmod(std::atan2(dy, dx), quarter) + quarter, quarter);
+    return {PointF(dx / symbol.size, dy / symbol.size), module, turn};
+}
+
+// A glare over one side of a full-range bull's-eye's centre leaves its inner rings alike
+// two modules further from the glare: from a place there, the place two modules back
+// towards the glare is offered, within a module of the true centre. In even light the
+// true centre's rings show best where they are, and nothing is offered.
+TEST(HiddenCentres, TheCentreTwoModulesUnderTheGlare) {
+    const kavtest::ZintSymbol symbol = symbolOfSize(7);
+    for (double rotation : {0.0, 20.0, 200.0}) {
+        GlareSetting s{"", 7, rotation, -4.0, 0.0, 0.08};
+        const kavtest::Frame glared = glareFrame(s, symbol);
+        const SymbolAxes axes = axesOf(glared, symbol);
+        const PointF truth = trueCentre(glared);
+        const GlareBullsEye::Place off{PointF(truth.x + 2.0 * axes.along.x, truth.y + 2.0 * axes.along.y), axes.turn,
+                                       axes.module, 0.0};
+        const std::vector<GlareBullsEye::Place> hidden = GlareBullsEye::hiddenCentres(viewOf(glared), false, off);
+        ASSERT_EQ(hidden.size(), 1u) << rotation;
+        EXPECT_LE(hidden[0].centre.dist(truth), axes.module) << rotation;
+
+        s.share = 0.0;
+        const kavtest::Frame plain = glareFrame(s, symbol);
+        const GlareBullsEye::Place atCentre{trueCentre(plain), axes.turn, axes.module, 0.0};
+        EXPECT_TRUE(GlareBullsEye::hiddenCentres(viewOf(plain), false, atCentre).empty()) << rotation;
+    }
+}
+
+struct HiddenCentreFrame {
+    const char* name;
+    int zintSize;
+    double rotation;
+    double share;      // of the symbol's area
+    double direction;  // of the glare's centre from the symbol's, degrees
+    double distance;   // in symbol sides
+};
+
+void PrintTo(const HiddenCentreFrame& h, std::ostream* os) { *os << h.name; }
+
+class GlareOverCentre : public ::testing::TestWithParam<HiddenCentreFrame> {};
+
+// Each of these full-range symbols failed before: the glare over the bull's-eye's centre
+// left the search's places two modules off it, where the mode message read as a compact
+// one or not at all.
+TEST_P(GlareOverCentre, CameraFrameReads) {
+    const HiddenCentreFrame& h = GetParam();
+    kavtest::AztecOptions options;
+    options.size = h.zintSize;
+    const std::string payload = "glare " + std::to_string(h.zintSize);
+    const kavtest::ZintSymbol symbol = kavtest::encodeAztec(payload, options);
+    kavtest::FrameOptions o;
+    o.rotation = h.rotation;
+    o.blur = 0.5;
+    o.noise = 3.0;
+    o.seed = 7;
+    const double d = h.distance * symbol.size;
+    o.glareU = d * std::cos(h.direction * M_PI / 180.0);
+    o.glareV = d * std::sin(h.direction * M_PI / 180.0);
+    o.glareRadius = kavtest::glareRadiusFor(symbol, h.share);
+    const kavtest::Frame frame = kavtest::renderFrame(symbol, o);
+    AztecCore::Barcode::ImageProcessor processor;
+    std::string status;
+    auto image = std::make_shared<const AztecCore::Image::GrayBuf>(frame.pixels, frame.width, frame.height);
+    EXPECT_EQ(processor.readAztecCamera(std::move(image), status), 2) << status;
+    EXPECT_EQ(processor.getMessageString(), payload);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Discs, GlareOverCentre,
+    ::testing::Values(HiddenCentreFrame{"FullRangeOneLayer", 5, 20.0, 0.20, 90.0, 0.15},
+                      HiddenCentreFrame{"FullRangeThreeLayers", 7, 200.0, 0.15, 315.0, 0.15},
+                      HiddenCentreFrame{"FullRangeSixLayers", 10, 20.0, 0.15, 0.0, 0.25}),
+    [](const ::testing::TestParamInfo<HiddenCentreFrame>& info) { return info.param.name; });
+
 // Scattered saturated pixels (noise, specks of texture) and a symbol in even light are
 // no glare: the search never runs there.
 TEST(GlareNear, OnlyASaturatedPatchCounts) {
@@ -145,6 +234,11 @@ TEST(GlareBullsEyeInput, BadInputGivesNothing) {
     EXPECT_TRUE(GlareBullsEye::places(white, false, PointF(32, 32), 4.0).empty());
     EXPECT_FALSE(GlareBullsEye::glareNear(white, PointF(1e300, 10), 20.0));
     EXPECT_EQ(GlareBullsEye::runModuleSize(white, PointF(-1e300, 10), 20), 0.0);
+    EXPECT_TRUE(GlareBullsEye::hiddenCentres(empty, false, {PointF(10, 10), 0.0, 4.0, 0.0}).empty());
+    EXPECT_TRUE(GlareBullsEye::hiddenCentres(white, false, {PointF(NAN, 10), 0.0, 4.0, 0.0}).empty());
+    EXPECT_TRUE(GlareBullsEye::hiddenCentres(white, false, {PointF(10, 10), NAN, 4.0, 0.0}).empty());
+    EXPECT_TRUE(GlareBullsEye::hiddenCentres(white, false, {PointF(10, 10), 0.0, 1e9, 0.0}).empty());
+    EXPECT_TRUE(GlareBullsEye::hiddenCentres(white, false, {PointF(1e300, -1e300), 0.0, 4.0, 0.0}).empty());
 }
 
 }  // namespace

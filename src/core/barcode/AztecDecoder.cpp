@@ -524,6 +524,25 @@ std::unique_ptr<BitCyclicArray> removeStuffedBits(const std::vector<int>& words,
     return out;
 }
 
+// A mode message that names more data codewords than were written makes the symbol's
+// own codeword pass too, its first check words taken for data: every block of the code
+// with fewer check words holds it. A block that is also a codeword with one check word
+// more is so taken (the symbol's own blocks are that but once in as many as the field
+// has elements).
+bool alsoCodewordWithOneCheckMore(const std::vector<int>& words, int checkWords, GenericGF& field) {
+    if (checkWords + 1 >= static_cast<int>(words.size())) return false;
+    const Aztec::ReedSolomon::GenericGFPoly block(&field, words);
+    return block.evaluateAt(field.exp(checkWords + 1)) == 0;
+}
+
+// A mode message whose correction left no check word over may be another than the one
+// written: it is taken where the data's check words confirm it, with at least one of
+// them unused and the block no codeword with one check word more (which a message
+// naming too many data codewords gives).
+bool dataConfirmsMode(const std::vector<int>& words, int checkWords, int corrected, GenericGF& field) {
+    return std::int64_t{2} * corrected < checkWords && !alsoCodewordWithOneCheckMore(words, checkWords, field);
+}
+
 }  // namespace
 
 std::unique_ptr<BitCyclicArray> AztecDecoder::correctAztecData(BitCyclicArray* raw, BarCode* barcode, int& errors) {
@@ -553,6 +572,8 @@ std::unique_ptr<BitCyclicArray> AztecDecoder::correctAztecData(BitCyclicArray* r
     // payload is worse than none.
     if (checkWords > 0 && std::int64_t{2} * corrected > checkWords)
         throw Aztec::ReedSolomon::ReedSolomonException("More corrections than the check words vouch for");
+    if (barcode->modeWithoutSpare && !dataConfirmsMode(words, checkWords, corrected, *dataField(b)))
+        throw Aztec::ReedSolomon::ReedSolomonException("A mode message that the data does not confirm");
     errors = corrected;
     return removeStuffedBits(words, d, b, dataBits);
 }
@@ -586,17 +607,6 @@ std::unique_ptr<std::vector<std::uint8_t>> AztecDecoder::readModules(BarCode* ba
 }
 
 namespace {
-
-// A mode message that names more data codewords than were written makes the symbol's
-// own codeword pass too, its first check words taken for data: every block of the code
-// with fewer check words holds it. A block that is also a codeword with one check word
-// more is so taken (the symbol's own blocks are that but once in as many as the field
-// has elements).
-bool alsoCodewordWithOneCheckMore(const std::vector<int>& words, int checkWords, GenericGF& field) {
-    if (checkWords + 1 >= static_cast<int>(words.size())) return false;
-    const Aztec::ReedSolomon::GenericGFPoly block(&field, words);
-    return block.evaluateAt(field.exp(checkWords + 1)) == 0;
-}
 
 // The positions of the codewords with any bit set in the stream of unknown bits.
 std::vector<int> erasedCodewords(const BitCyclicArray& unknown, const BarCode& barcode) {

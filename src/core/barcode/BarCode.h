@@ -50,6 +50,10 @@ public:
     bool inverted = false;
     // Words of the mode message that its correction repaired.
     std::int32_t modeCorrections = 0;
+    // The mode message's correction took every check word it has (three words of a
+    // full-range message): none was left over to confirm it, so only the data's check
+    // words can.
+    bool modeWithoutSpare = false;
 
     int B() const { return codewordBits; }
     int C_w() const { return codewordCount; }

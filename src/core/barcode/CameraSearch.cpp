@@ -251,16 +251,23 @@ std::vector<std::pair<PointF, double>> CameraSearch::glareSeeds() const {
 // their grey values round each seed in turn, and the mode ring read through each place
 // fitted, its washed-out bits left to the check words. The compact form comes first: a
 // full-range reading reaches into a compact symbol's data, where erased bits could make
-// up a message. False when nothing is left to try.
+// up a message. Which form the symbol has is left to its data's check words: a compact
+// message whose data fails does not end the search, and after every place's own fits
+// come the full-range fits at the centres the glare may hide two modules further in.
+// False when nothing is left to try.
 bool CameraSearch::glareStep(std::optional<BarCode>& found) {
     const Image::GrayView& frame = reader.getFrame();
     while (nextGlareFit >= glareFits.size()) {
         if (nextGlareSeed >= glareSeedList.size()) return false;
         const auto& seed = glareSeedList[nextGlareSeed++];
-        for (const GlareBullsEye::Place& place : GlareBullsEye::places(frame, false, seed.first, seed.second)) {
+        const std::vector<GlareBullsEye::Place> places = GlareBullsEye::places(frame, false, seed.first, seed.second);
+        for (const GlareBullsEye::Place& place : places) {
             for (AztecSubtype form : {Compact, FullRange})
                 for (bool balanced : {false, true}) glareFits.push_back({place, form, balanced});
         }
+        for (const GlareBullsEye::Place& place : places)
+            for (const GlareBullsEye::Place& hidden : GlareBullsEye::hiddenCentres(frame, false, place))
+                for (bool balanced : {false, true}) glareFits.push_back({hidden, FullRange, balanced});
     }
     const GlareFit& fit = glareFits[nextGlareFit++];
     const ReadingMode scope(reader, false, false);

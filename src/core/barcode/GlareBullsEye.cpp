@@ -443,6 +443,30 @@ std::vector<GlareBullsEye::Place> GlareBullsEye::places(const Image::GrayView& f
     return coarsePlaces(frame, inverted, seed, moduleSize);
 }
 
+std::vector<GlareBullsEye::Place> GlareBullsEye::hiddenCentres(const Image::GrayView& frame, bool inverted,
+                                                               const Place& place) {
+    std::vector<Place> hidden;
+    if (!frame.isValid() || !(place.module >= 1.0 && place.module < 1e3) || !std::isfinite(place.centre.x) ||
+        !std::isfinite(place.centre.y) || !std::isfinite(place.turn))
+        return hidden;
+    const double c = std::cos(place.turn), s = std::sin(place.turn);
+    constexpr int fullK = 5;
+    const double here = pairContrast(frame, inverted, squareCorners(place, fullK), fullK, fullReach, true, true);
+    double best = here;
+    static constexpr int direction[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    for (const auto& d : direction) {
+        const double u = 2.0 * d[0] * place.module, v = 2.0 * d[1] * place.module;
+        const Place moved{PointF(place.centre.x + u * c - v * s, place.centre.y + u * s + v * c), place.turn,
+                          place.module, place.score};
+        const double there = pairContrast(frame, inverted, squareCorners(moved, fullK), fullK, fullReach, true, true);
+        if (there > best) {
+            best = there;
+            hidden = {moved};
+        }
+    }
+    return hidden;
+}
+
 GlareBullsEye::Corners GlareBullsEye::fitted(const Image::GrayView& frame, bool inverted, const Place& place,
                                              bool fullRange, bool balanced) {
     Corners corners = squareCorners(place, 3);

@@ -57,6 +57,15 @@ public:
     // every unsaturated pixel v as 255 - v.
     static std::vector<Place> places(const Image::GrayView& frame, bool inverted, const Math::PointF& seed,
                                      double moduleSize);
+    // Moved two modules along an axis or a diagonal, a bull's-eye's square rings keep
+    // their shade out to the compact's reach everywhere but round the centre they left:
+    // where a glare washed that out, a place found by the inner rings can lie two modules
+    // off the true centre, away from the glare, and a full-range bull's-eye then reads as
+    // a compact one there or not at all. Only the full range's outer rings tell the two
+    // apart. The place two modules off `place` along its axes and diagonals where the
+    // full range's rings show best, if they show better there than at `place` itself
+    // (pairContrast out to ring six, balanced and spread); nothing otherwise.
+    static std::vector<Place> hiddenCentres(const Image::GrayView& frame, bool inverted, const Place& place);
     // The corners of the bull's-eye at the place, in either form, refined by their
     // interpolated greys: first the square as a whole, then its corners; `balanced` as
     // pairContrast takes it.

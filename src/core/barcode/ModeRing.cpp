@@ -15,6 +15,11 @@ namespace {
 // match by chance); the search goes on as if it had not been read.
 bool dataFitsLayers(const BarCode& barcode) { return barcode.dataCodewords <= barcode.C_w(); }
 
+// Each repaired word takes two of the message's check words.
+bool noCheckWordSpare(const BarCode& barcode, int corrections) {
+    return 2 * corrections >= (barcode.subtype == Compact ? 5 : 6);
+}
+
 // A sample beyond the frame is as light as a pixel can be: taken as it reads, it would
 // pull every threshold far above the ring and turn every other sample dark.
 std::uint32_t level(std::uint32_t sample) { return std::min<std::uint32_t>(sample, 255); }
@@ -85,6 +90,7 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples)
         if (AztecDecoder::processBullsEyeData(&barcode, &ring, false, corrections) && dataFitsLayers(barcode) &&
             (t < firstOuterThreshold || corrections == 0)) {
             barcode.modeCorrections = corrections;
+            barcode.modeWithoutSpare = noCheckWordSpare(barcode, corrections);
             return true;
         }
     }
@@ -94,6 +100,7 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples)
             thresholdBits(samples, e.lo, e.hi, fraction, ring);
             if (AztecDecoder::processRuneRing(&barcode, &ring)) {
                 barcode.modeCorrections = 0;
+                barcode.modeWithoutSpare = false;
                 return true;
             }
         }
@@ -107,6 +114,7 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples)
         int corrections = 0;
         if (AztecDecoder::processBullsEyeData(&barcode, &ring, false, corrections) && dataFitsLayers(barcode)) {
             barcode.modeCorrections = corrections;
+            barcode.modeWithoutSpare = noCheckWordSpare(barcode, corrections);
             return true;
         }
     }
@@ -148,6 +156,7 @@ bool ModeRing::solveAroundGlare(BarCode& barcode, const std::vector<std::uint32_
         if (AztecDecoder::processBullsEyeDataWithUnknown(&barcode, ring, unknown, wrongWords, erased, wrong) &&
             dataFitsLayers(barcode)) {
             barcode.modeCorrections = erased + wrong;
+            barcode.modeWithoutSpare = false;
             return true;
         }
     }
