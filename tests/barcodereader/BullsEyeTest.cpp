@@ -225,6 +225,10 @@ Canvas dottedField() {
     return canvas;
 }
 
+// The ring point lies 30 (compact) or 50 pixels out, the box 1.5 times that around the
+// centre; its light area is three quarters of it. The fill stops short of half the box
+// at the latest, and here long before: the light area runs past the centre dot, inside
+// the rings a light ring would enclose.
 TEST(Corners, LightAreaFloodingTheRingsBoxIsNoRing) {
     for (bool fullRange : {false, true}) {
         BarCodeReader reader;
@@ -232,29 +236,11 @@ TEST(Corners, LightAreaFloodingTheRingsBoxIsNoRing) {
         BarCode record;
         record.center = PointF(199.5, 199.5);
         EXPECT_FALSE(reader.findBullsEyeCorners(&record, fullRange)) << fullRange;
-        // The ring point lies 30 (compact) or 50 pixels out, the box 1.5 times that
-        // around the centre; its light area is three quarters of it, the fill stops
-        // short of half.
         const int side = fullRange ? 150 : 90;
         const Marks ring = marksOf(*reader.getMono(), BarCodeReader::ringMark);
         EXPECT_GT(ring.count, 0) << fullRange;
         EXPECT_LE(ring.count, side * side * 9 / 20) << fullRange;
-    }
-}
-
-// In the dotted field the light area runs past the centre dot, inside the rings a light
-// ring would enclose: the fill stops there, long before its budget.
-TEST(Corners, LightAreaReachingTheRingsCoreStopsTheFill) {
-    for (bool fullRange : {false, true}) {
-        BarCodeReader reader;
-        kavtest::binariseWhole(reader, dottedField());
-        BarCode record;
-        record.center = PointF(199.5, 199.5);
-        EXPECT_FALSE(reader.findBullsEyeCorners(&record, fullRange)) << fullRange;
-        const int side = fullRange ? 150 : 90;
-        const Marks ring = marksOf(*reader.getMono(), BarCodeReader::ringMark);
-        EXPECT_GT(ring.count, 0) << fullRange;
-        EXPECT_LT(ring.count, side * side / 10) << fullRange;
+        EXPECT_LT(ring.count, side * side / 10) << fullRange;  // stopped in the core
     }
 }
 

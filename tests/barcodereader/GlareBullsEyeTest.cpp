@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "barcodereader/GlareFrames.h"
 #include "core/barcode/GlareBullsEye.h"
-#include "core/barcode/ImageProcessor.h"
 #include "core/image/GrayBuf.h"
 #include "core/image/GrayView.h"
 #include "support/FrameSynthesizer.h"
@@ -138,51 +138,26 @@ TEST(HiddenCentres, TheCentreTwoModulesUnderTheGlare) {
     }
 }
 
-struct HiddenCentreFrame {
-    const char* name;
-    int zintSize;
-    double rotation;
-    double share;      // of the symbol's area
-    double direction;  // of the glare's centre from the symbol's, degrees
-    double distance;   // in symbol sides
-};
+using kavtest::GlareFrame;
 
-void PrintTo(const HiddenCentreFrame& h, std::ostream* os) { *os << h.name; }
-
-class GlareOverCentre : public ::testing::TestWithParam<HiddenCentreFrame> {};
+class GlareOverCentre : public ::testing::TestWithParam<GlareFrame> {};
 
 // Each of these full-range symbols failed before: the glare over the bull's-eye's centre
 // left the search's places two modules off it, where the mode message read as a compact
 // one or not at all.
 TEST_P(GlareOverCentre, CameraFrameReads) {
-    const HiddenCentreFrame& h = GetParam();
-    kavtest::AztecOptions options;
-    options.size = h.zintSize;
-    const std::string payload = "glare " + std::to_string(h.zintSize);
-    const kavtest::ZintSymbol symbol = kavtest::encodeAztec(payload, options);
-    kavtest::FrameOptions o;
-    o.rotation = h.rotation;
-    o.blur = 0.5;
-    o.noise = 3.0;
-    o.seed = 7;
-    const double d = h.distance * symbol.size;
-    o.glareU = d * std::cos(h.direction * M_PI / 180.0);
-    o.glareV = d * std::sin(h.direction * M_PI / 180.0);
-    o.glareRadius = kavtest::glareRadiusFor(symbol, h.share);
-    const kavtest::Frame frame = kavtest::renderFrame(symbol, o);
-    AztecCore::Barcode::ImageProcessor processor;
-    std::string status;
-    auto image = std::make_shared<const AztecCore::Image::GrayBuf>(frame.pixels, frame.width, frame.height);
-    EXPECT_EQ(processor.readAztecCamera(std::move(image), status), 2) << status;
-    EXPECT_EQ(processor.getMessageString(), payload);
+    const GlareFrame& g = GetParam();
+    const kavtest::CameraReading reading = kavtest::readCamera(kavtest::render(g));
+    EXPECT_EQ(reading.stage, 2) << reading.status;
+    EXPECT_EQ(reading.payload, kavtest::payloadOf(g));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Discs, GlareOverCentre,
-    ::testing::Values(HiddenCentreFrame{"FullRangeOneLayer", 5, 20.0, 0.20, 90.0, 0.15},
-                      HiddenCentreFrame{"FullRangeThreeLayers", 7, 200.0, 0.15, 315.0, 0.15},
-                      HiddenCentreFrame{"FullRangeSixLayers", 10, 20.0, 0.15, 0.0, 0.25}),
-    [](const ::testing::TestParamInfo<HiddenCentreFrame>& info) { return info.param.name; });
+    ::testing::Values(GlareFrame{"FullRangeOneLayer", 5, 20.0, 0.20, 90.0, 0.15},
+                      GlareFrame{"FullRangeThreeLayers", 7, 200.0, 0.15, 315.0, 0.15},
+                      GlareFrame{"FullRangeSixLayers", 10, 20.0, 0.15, 0.0, 0.25}),
+    [](const ::testing::TestParamInfo<GlareFrame>& info) { return info.param.name; });
 
 // Scattered saturated pixels (noise, specks of texture) and a symbol in even light are
 // no glare: the search never runs there.

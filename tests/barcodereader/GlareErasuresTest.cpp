@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "barcodereader/GlareFrames.h"
 #include "core/barcode/GlareErasures.h"
-#include "core/barcode/ImageProcessor.h"
 #include "core/image/GrayBuf.h"
 #include "support/FrameSynthesizer.h"
 #include "support/ZintSymbol.h"
@@ -19,34 +19,7 @@ namespace {
 using AztecCore::Barcode::GlareErasures;
 using AztecCore::Barcode::ModuleGrid;
 
-struct GlareFrame {
-    const char* name;
-    int zintSize;
-    double rotation;
-    double share;      // of the symbol's area
-    double direction;  // of the glare's centre from the symbol's, degrees
-    double distance;   // in symbol sides
-};
-
-void PrintTo(const GlareFrame& g, std::ostream* os) { *os << g.name; }
-
-std::string payloadOf(const GlareFrame& g) { return "glare " + std::to_string(g.zintSize); }
-
-kavtest::Frame render(const GlareFrame& g) {
-    kavtest::AztecOptions options;
-    options.size = g.zintSize;
-    const kavtest::ZintSymbol symbol = kavtest::encodeAztec(payloadOf(g), options);
-    kavtest::FrameOptions o;
-    o.rotation = g.rotation;
-    o.blur = 0.5;
-    o.noise = 3.0;
-    o.seed = 7;
-    const double d = g.distance * symbol.size;
-    o.glareU = d * std::cos(g.direction * M_PI / 180.0);
-    o.glareV = d * std::sin(g.direction * M_PI / 180.0);
-    o.glareRadius = kavtest::glareRadiusFor(symbol, g.share);
-    return kavtest::renderFrame(symbol, o);
-}
+using kavtest::GlareFrame;
 
 class GlareOverSymbol : public ::testing::TestWithParam<GlareFrame> {};
 
@@ -55,12 +28,9 @@ class GlareOverSymbol : public ::testing::TestWithParam<GlareFrame> {};
 // module or two off the symbol, so that the grid sampled beside the modules.
 TEST_P(GlareOverSymbol, CameraFrameReads) {
     const GlareFrame& g = GetParam();
-    const kavtest::Frame frame = render(g);
-    AztecCore::Barcode::ImageProcessor processor;
-    std::string status;
-    auto image = std::make_shared<const AztecCore::Image::GrayBuf>(frame.pixels, frame.width, frame.height);
-    EXPECT_EQ(processor.readAztecCamera(std::move(image), status), 2) << status;
-    EXPECT_EQ(processor.getMessageString(), payloadOf(g));
+    const kavtest::CameraReading reading = kavtest::readCamera(kavtest::render(g));
+    EXPECT_EQ(reading.stage, 2) << reading.status;
+    EXPECT_EQ(reading.payload, kavtest::payloadOf(g));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -543,6 +543,19 @@ bool dataConfirmsMode(const std::vector<int>& words, int checkWords, int correct
     return std::int64_t{2} * corrected < checkWords && !alsoCodewordWithOneCheckMore(words, checkWords, field);
 }
 
+// Runs a decoding step; a block the code cannot decode (or a codeword outside the field)
+// leaves what it set so far and ends the step.
+template <typename Step>
+void unlessUndecodable(Step step) {
+    try {
+        step();
+    } catch (const Aztec::ReedSolomon::ReedSolomonException&) {
+    } catch (const Aztec::ReedSolomon::IllegalSymbolException&) {
+    } catch (const Aztec::ReedSolomon::IllegalArgumentException&) {
+    } catch (const Aztec::ReedSolomon::ArithmeticException&) {
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<BitCyclicArray> AztecDecoder::correctAztecData(BitCyclicArray* raw, BarCode* barcode, int& errors) {
@@ -590,15 +603,11 @@ std::unique_ptr<std::vector<std::uint8_t>> AztecDecoder::readModules(BarCode* ba
     constexpr int kNotCorrected = -1;
     int corrections = kNotCorrected;
     std::unique_ptr<std::vector<std::uint8_t>> payload;
-    try {
+    unlessUndecodable([&] {
         int dataBits = 0;
         std::unique_ptr<BitCyclicArray> corrected = correctAztecData(raw.get(), barcode, corrections, dataBits);
         if (corrected) payload = translateFromBinaryStream(corrected.get(), dataBits, barcode->content);
-    } catch (const Aztec::ReedSolomon::ReedSolomonException&) {
-    } catch (const Aztec::ReedSolomon::IllegalSymbolException&) {
-    } catch (const Aztec::ReedSolomon::IllegalArgumentException&) {
-    } catch (const Aztec::ReedSolomon::ArithmeticException&) {
-    }
+    });
     if (corrections != kNotCorrected) {
         bugCounter = corrections;
         barcode->correctedCodewords = corrections;
@@ -640,19 +649,15 @@ std::unique_ptr<std::vector<std::uint8_t>> AztecDecoder::readModulesWithErasures
     std::vector<int> words = bits2Ints(raw.get(), barcode->S_b(), c, b);
     barcode->content = SymbolContent{};
     std::unique_ptr<std::vector<std::uint8_t>> payload;
-    try {
+    unlessUndecodable([&] {
         const int wrong = ReedSolomonDecoder(dataField(b)).decodeWithErasures(words, checkWords, erased);
         if (checkWords - e - 2 * wrong < spare || alsoCodewordWithOneCheckMore(words, checkWords, *dataField(b)))
-            return nullptr;
+            return;
         int dataBits = 0;
         const std::unique_ptr<BitCyclicArray> corrected = removeStuffedBits(words, d, b, dataBits);
         payload = translateFromBinaryStream(corrected.get(), dataBits, barcode->content);
         if (payload) bugCounter = barcode->correctedCodewords = e + wrong;
-    } catch (const Aztec::ReedSolomon::ReedSolomonException&) {
-    } catch (const Aztec::ReedSolomon::IllegalSymbolException&) {
-    } catch (const Aztec::ReedSolomon::IllegalArgumentException&) {
-    } catch (const Aztec::ReedSolomon::ArithmeticException&) {
-    }
+    });
     return payload;
 }
 

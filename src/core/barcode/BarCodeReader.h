@@ -305,7 +305,6 @@ private:
     bool readWithCornerRestored(BarCode& barcode);
     bool retryAsCompact(BarCode& barcode, const EdgeScan& scan);
 
-
     std::uint32_t moduleMean(double u, double v, double offset);
     std::unique_ptr<Image::GrayBuf> cutOut(std::int64_t left, std::int64_t top, std::int64_t width,
                                            std::int64_t height) const;

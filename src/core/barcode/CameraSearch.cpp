@@ -74,6 +74,18 @@ private:
     BarCodeReader& reader;
 };
 
+// The reader limits its start-point fills while the scope lasts.
+class StartFillLimit {
+public:
+    StartFillLimit(BarCodeReader& r, bool on) : reader(r) { reader.limitStartFills(on); }
+    ~StartFillLimit() { reader.limitStartFills(false); }
+    StartFillLimit(const StartFillLimit&) = delete;
+    StartFillLimit& operator=(const StartFillLimit&) = delete;
+
+private:
+    BarCodeReader& reader;
+};
+
 }  // namespace
 
 std::optional<BarCode> CameraSearch::next() {
@@ -122,14 +134,15 @@ std::optional<BarCode> CameraSearch::fromStartPoint(PointI start) {
     // The last start point's record is what a frame without a symbol reports: it is
     // always made, but a covered one plans no grown windows.
     if (covered[index] && index + 1 < startPointCount) return std::nullopt;
-    // Fills that take much of their window are texture or paper; only the last start
-    // point, whose record a frame without a symbol reports, fills whatever it takes.
-    reader.limitStartFills(index + 1 < startPointCount);
-    record.center = reader.findSymbolCenter(&record, start);
-    reader.limitStartFills(false);
+    {
+        // Fills that take much of their window are texture or paper; only the last start
+        // point, whose record a frame without a symbol reports, fills whatever it takes.
+        const StartFillLimit limit(reader, index + 1 < startPointCount);
+        record.center = reader.findSymbolCenter(&record, start);
+    }
     coverStartsFilledFrom(index);
     examined.push_back({record.center, Mode{false, false}, 2.0});
-    const std::uint32_t mid = reader.centreSearchThresholds(start).mid;
+    const std::uint32_t mid = startMid(index);
     if (!failedAt(record.center, mid)) {
         const PointF centre = record.center;
         if (reader.readBullsEyeAtCentre(record)) return record;

@@ -315,6 +315,8 @@ namespace {
 // diagonals), which cross every ring; a pattern holds one turn and size's offsets.
 constexpr int rays = 8;
 constexpr int fullReach = 6;
+// The rays' directions in module steps: the axes and the diagonals, turning.
+constexpr int rayDirection[rays][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
 struct Pattern {
     double turn;
     double module;
@@ -403,7 +405,6 @@ bool ringsShowSparsely(const Image::GrayView& frame, bool inverted, const PointF
 // ones), the best maxPlaces of each. Samples go to the nearest pixel: the refinement
 // interpolates.
 std::vector<Place> coarsePlaces(const Image::GrayView& frame, bool inverted, const PointF& seed, double moduleSize) {
-    static constexpr int direction[rays][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
     std::vector<Pattern> patterns;
     for (double scale : scales)
         for (int turn = 0; turn < turnSteps; ++turn) {
@@ -411,7 +412,7 @@ std::vector<Place> coarsePlaces(const Image::GrayView& frame, bool inverted, con
             const double c = std::cos(pattern.turn) * pattern.module, s = std::sin(pattern.turn) * pattern.module;
             for (int ray = 0; ray < rays; ++ray)
                 for (int r = 1; r <= fullReach; ++r) {
-                    const double u = r * direction[ray][0], v = r * direction[ray][1];
+                    const double u = r * rayDirection[ray][0], v = r * rayDirection[ray][1];
                     pattern.offsets[static_cast<std::size_t>(ray * fullReach + r - 1)] = {u * c - v * s, u * s + v * c};
                 }
             patterns.push_back(pattern);
@@ -453,8 +454,7 @@ std::vector<GlareBullsEye::Place> GlareBullsEye::hiddenCentres(const Image::Gray
     constexpr int fullK = 5;
     const double here = pairContrast(frame, inverted, squareCorners(place, fullK), fullK, fullReach, true, true);
     double best = here;
-    static constexpr int direction[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
-    for (const auto& d : direction) {
+    for (const auto& d : rayDirection) {
         const double u = 2.0 * d[0] * place.module, v = 2.0 * d[1] * place.module;
         const Place moved{PointF(place.centre.x + u * c - v * s, place.centre.y + u * s + v * c), place.turn,
                           place.module, place.score};
