@@ -335,25 +335,77 @@ struct RayScores {
     double all;    // out to the full range's
 };
 
-RayScores rayScores(const Image::GrayView& frame, bool inverted, const PointF& centre, const Pattern& pattern) {
-    auto sample = [&](double x, double y) {
-        const int px = static_cast<int>(std::floor(x + 0.5)), py = static_cast<int>(std::floor(y + 0.5));
-        if (!frame.contains(px, py)) return -1.0;
-        const double v = frame.at(px, py);
-        if (v >= GlareBullsEye::saturated) return -1.0;
-        return inverted ? 255.0 - v : v;
-    };
-    const double middle = sample(centre.x, centre.y);
+// A pattern's samples: the centre, then ray by ray outwards.
+constexpr int samplesPerPattern = 1 + rays * fullReach;
+// The grid's positions, half a module apart, along either axis.
+constexpr int gridSteps = 2 * searchModules;
+constexpr int gridSide = 2 * gridSteps + 1;
+
+// The nearest pixel column (or row) of every sample of every pattern, per grid position
+// along that axis. A grid position's x is the same for every row of the grid, and a
+// sample's x only adds the pattern's offset to it: each is rounded once per column of
+// the grid rather than once per place. -1 stands for a sample beyond the frame.
+class NearestPixels {
+public:
+    NearestPixels(double seed, double moduleSize, int limit, std::size_t patterns)
+        : seed(seed), moduleSize(moduleSize), limit(limit), patterns(patterns),
+          pixels(static_cast<std::size_t>(gridSide) * patterns * samplesPerPattern),
+          done(static_cast<std::size_t>(gridSide) * patterns, false) {}
+
+    // The samples of pattern p round grid position `step` (half modules from the seed);
+    // `axis` picks the offsets' x (0) or y (1).
+    const int* of(int step, std::size_t p, const std::vector<Pattern>& all, int axis) {
+        const std::size_t at = static_cast<std::size_t>(step + gridSteps) * patterns + p;
+        int* out = pixels.data() + at * samplesPerPattern;
+        if (done[at]) return out;
+        done[at] = true;
+        // As the places take it: the seed plus so many half modules.
+        const double centre = seed + 0.5 * step * moduleSize;
+        out[0] = nearest(centre);
+        for (std::size_t i = 0; i < all[p].offsets.size(); ++i) out[i + 1] = nearest(centre + all[p].offsets[i][axis]);
+        return out;
+    }
+
+private:
+    int nearest(double x) const {
+        const double rounded = std::floor(x + 0.5);
+        if (!(rounded >= 0.0 && rounded < limit)) return -1;
+        return static_cast<int>(rounded);
+    }
+
+    double seed, moduleSize;
+    int limit;
+    std::size_t patterns;
+    std::vector<int> pixels;
+    std::vector<bool> done;
+};
+
+// A pixel's grey as the search reads it: -1 where saturated, turned over when inverted.
+std::array<double, 256> searchGreys(bool inverted) {
+    std::array<double, 256> greys{};
+    for (int v = 0; v < 256; ++v) {
+        const double value = v;
+        greys[static_cast<std::size_t>(v)] = value >= GlareBullsEye::saturated ? -1.0 : inverted ? 255.0 - value : value;
+    }
+    return greys;
+}
+
+// The scores of a pattern round a centre, from its samples' nearest pixels.
+RayScores rayScores(const Image::GrayView& frame, bool inverted, const std::array<double, 256>& greys,
+                    const int* columns, const int* rows) {
+    std::array<double, samplesPerPattern> g;
+    for (int i = 0; i < samplesPerPattern; ++i)
+        g[static_cast<std::size_t>(i)] = (columns[i] | rows[i]) < 0 ? -1.0 : greys[frame.at(columns[i], rows[i])];
     double innerSum = 0.0, allSum = 0.0;
     int innerCounted = 0, allCounted = 0;
     for (int ray = 0; ray < rays; ++ray) {
-        double previous = middle;
+        double previous = g[0];
         for (int r = 1; r <= fullReach; ++r) {
-            const auto& o = pattern.offsets[static_cast<std::size_t>(ray * fullReach + r - 1)];
-            const double g = sample(centre.x + o[0], centre.y + o[1]);
-            if (g >= 0.0 && previous >= 0.0) {
+            const double here = g[static_cast<std::size_t>(ray * fullReach + r)];
+            if (here >= 0.0 && previous >= 0.0) {
                 // Ring r - 1 is dark where r - 1 is even.
-                const double value = (r - 1) % 2 == 0 ? pairValue(previous, g, inverted) : pairValue(g, previous, inverted);
+                const double value =
+                    (r - 1) % 2 == 0 ? pairValue(previous, here, inverted) : pairValue(here, previous, inverted);
                 allSum += value;
                 ++allCounted;
                 if (r <= searchReach) {
@@ -361,12 +413,32 @@ RayScores rayScores(const Image::GrayView& frame, bool inverted, const PointF& c
                     ++innerCounted;
                 }
             }
-            previous = g;
+            previous = here;
         }
     }
     auto mean = [](double sum, int counted, int pairs) { return 4 * counted >= pairs && counted > 0 ? sum / counted : 0.0; };
     return {mean(innerSum, innerCounted, rays * searchReach), mean(allSum, allCounted, rays * fullReach)};
 }
+
+// The search's view of the frame round one seed: the patterns and their samples' pixels.
+struct SearchGrid {
+    const Image::GrayView& frame;
+    bool inverted;
+    const std::vector<Pattern>& patterns;
+    std::array<double, 256> greys;
+    NearestPixels columns, rows;
+
+    SearchGrid(const Image::GrayView& frame, bool inverted, const PointF& seed, double moduleSize,
+               const std::vector<Pattern>& patterns)
+        : frame(frame), inverted(inverted), patterns(patterns), greys(searchGreys(inverted)),
+          columns(seed.x, moduleSize, frame.width(), patterns.size()),
+          rows(seed.y, moduleSize, frame.height(), patterns.size()) {}
+
+    // Pattern p round the place i, j half modules from the seed.
+    RayScores scores(int i, int j, std::size_t p) {
+        return rayScores(frame, inverted, greys, columns.of(i, p, patterns, 0), rows.of(j, p, patterns, 1));
+    }
+};
 
 void keepBest(std::vector<Place>& places, double moduleSize, std::vector<Place>& kept) {
     std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.score > b.score; });
@@ -387,16 +459,14 @@ void keepBest(std::vector<Place>& places, double moduleSize, std::vector<Place>&
 
 // Whether any place at whole modules from the seed, at every other turn, shows rings
 // of sparseContrast.
-bool ringsShowSparsely(const Image::GrayView& frame, bool inverted, const PointF& seed, double moduleSize,
-                       const std::vector<Pattern>& patterns) {
+bool ringsShowSparsely(SearchGrid& grid) {
     for (int j = -searchModules; j <= searchModules; ++j)
-        for (int i = -searchModules; i <= searchModules; ++i) {
-            const PointF centre(seed.x + i * moduleSize, seed.y + j * moduleSize);
-            for (std::size_t p = 0; p < patterns.size(); p += 2) {
-                const RayScores score = rayScores(frame, inverted, centre, patterns[p]);
+        for (int i = -searchModules; i <= searchModules; ++i)
+            for (std::size_t p = 0; p < grid.patterns.size(); p += 2) {
+                // Whole modules are every other half module.
+                const RayScores score = grid.scores(2 * i, 2 * j, p);
                 if (score.inner >= sparseContrast || score.all >= sparseContrast) return true;
             }
-        }
     return false;
 }
 
@@ -417,13 +487,15 @@ std::vector<Place> coarsePlaces(const Image::GrayView& frame, bool inverted, con
                 }
             patterns.push_back(pattern);
         }
-    if (!ringsShowSparsely(frame, inverted, seed, moduleSize, patterns)) return {};
+    SearchGrid grid(frame, inverted, seed, moduleSize, patterns);
+    if (!ringsShowSparsely(grid)) return {};
     std::vector<Place> inner, all;
-    for (int j = -2 * searchModules; j <= 2 * searchModules; ++j)
-        for (int i = -2 * searchModules; i <= 2 * searchModules; ++i) {
+    for (int j = -gridSteps; j <= gridSteps; ++j)
+        for (int i = -gridSteps; i <= gridSteps; ++i) {
             const PointF centre(seed.x + 0.5 * i * moduleSize, seed.y + 0.5 * j * moduleSize);
-            for (const Pattern& pattern : patterns) {
-                const RayScores score = rayScores(frame, inverted, centre, pattern);
+            for (std::size_t p = 0; p < patterns.size(); ++p) {
+                const Pattern& pattern = patterns[p];
+                const RayScores score = grid.scores(i, j, p);
                 if (score.inner >= minimumContrast) inner.push_back({centre, pattern.turn, pattern.module, score.inner});
                 if (score.all >= minimumContrast) all.push_back({centre, pattern.turn, pattern.module, score.all});
             }
