@@ -344,21 +344,22 @@ constexpr int gridSide = 2 * gridSteps + 1;
 // The nearest pixel column (or row) of every sample of every pattern, per grid position
 // along that axis. A grid position's x is the same for every row of the grid, and a
 // sample's x only adds the pattern's offset to it: each is rounded once per column of
-// the grid rather than once per place. -1 stands for a sample beyond the frame.
+// the grid rather than once per place, and only for the positions and patterns that the
+// search reaches. -1 stands for a sample beyond the frame.
 class NearestPixels {
 public:
     NearestPixels(double seed, double moduleSize, int limit, std::size_t patterns)
         : seed(seed), moduleSize(moduleSize), limit(limit), patterns(patterns),
-          pixels(static_cast<std::size_t>(gridSide) * patterns * samplesPerPattern),
-          done(static_cast<std::size_t>(gridSide) * patterns, false) {}
+          slots(static_cast<std::size_t>(gridSide) * patterns, unfilled) {}
 
-    // The samples of pattern p round grid position `step` (half modules from the seed);
-    // `axis` picks the offsets' x (0) or y (1).
+    // The samples of pattern p round grid position `step` (half modules from the seed),
+    // valid until the next call; `axis` picks the offsets' x (0) or y (1).
     const int* of(int step, std::size_t p, const std::vector<Pattern>& all, int axis) {
-        const std::size_t at = static_cast<std::size_t>(step + gridSteps) * patterns + p;
-        int* out = pixels.data() + at * samplesPerPattern;
-        if (done[at]) return out;
-        done[at] = true;
+        std::size_t& slot = slots[static_cast<std::size_t>(step + gridSteps) * patterns + p];
+        if (slot != unfilled) return pixels.data() + slot;
+        slot = pixels.size();
+        pixels.resize(pixels.size() + samplesPerPattern);
+        int* out = pixels.data() + slot;
         // As the places take it: the seed plus so many half modules.
         const double centre = seed + 0.5 * step * moduleSize;
         out[0] = nearest(centre);
@@ -367,17 +368,20 @@ public:
     }
 
 private:
+    static constexpr std::size_t unfilled = ~std::size_t{0};
+
+    // floor(x + 0.5), the nearest pixel, within [0, limit): truncation rounds down there.
     int nearest(double x) const {
-        const double rounded = std::floor(x + 0.5);
-        if (!(rounded >= 0.0 && rounded < limit)) return -1;
-        return static_cast<int>(rounded);
+        const double half = x + 0.5;
+        if (!(half >= 0.0 && half < limit)) return -1;
+        return static_cast<int>(half);
     }
 
     double seed, moduleSize;
     int limit;
     std::size_t patterns;
+    std::vector<std::size_t> slots;
     std::vector<int> pixels;
-    std::vector<bool> done;
 };
 
 // A pixel's grey as the search reads it: -1 where saturated, turned over when inverted.
@@ -476,6 +480,7 @@ bool ringsShowSparsely(SearchGrid& grid) {
 // interpolates.
 std::vector<Place> coarsePlaces(const Image::GrayView& frame, bool inverted, const PointF& seed, double moduleSize) {
     std::vector<Pattern> patterns;
+    patterns.reserve(scales.size() * turnSteps);
     for (double scale : scales)
         for (int turn = 0; turn < turnSteps; ++turn) {
             Pattern pattern{turn * (kPi / 2.0) / turnSteps, scale * moduleSize, {}};
