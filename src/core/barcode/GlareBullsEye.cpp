@@ -70,19 +70,62 @@ constexpr double spread = 0.3;
 constexpr std::array<std::array<double, 2>, 5> offsets = {
     {{0.0, 0.0}, {-spread, 0.0}, {spread, 0.0}, {0.0, -spread}, {0.0, spread}}};
 
-template <typename Map>
-double contrastOf(const Image::GrayView& frame, bool inverted, int reach, const Map& map, bool spreadSamples,
-                  bool balanced) {
+// Whether the pairs read module (u, v)'s grey: of the outermost ring, the pairs reach
+// only the middles of the sides and (balanced) the corners.
+bool paired(int u, int v, int reach, bool balanced) {
+    const int au = std::abs(u), av = std::abs(v);
+    if (std::max(au, av) < reach) return true;
+    if (au == av) return balanced;
+    return std::min(au, av) < reach - 1 || !balanced;
+}
+
+// The square's mapping of module positions to pixels, taken apart: a module position's
+// parameter along the square's top edge (s) depends on its u alone and the one down its
+// left edge (t) on its v alone, and so do their products with the mapping's coefficients;
+// each is computed once per u or v and sample point, and a pixel position adds them up
+// as the mapping does.
+struct ModuleTerms {
+    static constexpr std::size_t maxSide = 13;
+    // Per sample point and u (or v): g s, a s and d s (or h t, b t and e t).
+    std::array<std::array<std::array<double, 3>, maxSide>, offsets.size()> along{}, down{};
+    const BullsEyeFit::SquareMapping& square;
+
+    ModuleTerms(const BullsEyeFit::SquareMapping& square, int k, int reach, std::size_t points) : square(square) {
+        // As CornerMapping takes them: (u + k) / 2k of the offset position.
+        const double kk = k;
+        for (std::size_t i = 0; i < points; ++i)
+            for (int u = -reach; u <= reach; ++u) {
+                const double s = (u + offsets[i][0] + kk) / (2.0 * kk);
+                const double t = (u + offsets[i][1] + kk) / (2.0 * kk);
+                along[i][static_cast<std::size_t>(u + reach)] = {square.g * s, square.a * s, square.d * s};
+                down[i][static_cast<std::size_t>(u + reach)] = {square.h * t, square.b * t, square.e * t};
+            }
+    }
+
+    // SquareMapping::map at the sample point's s and t.
+    PointF pixel(std::size_t point, int u, int v, int reach) const {
+        const auto& a = along[point][static_cast<std::size_t>(u + reach)];
+        const auto& d = down[point][static_cast<std::size_t>(v + reach)];
+        const double w = a[0] + d[0] + 1.0;
+        return PointF((a[1] + d[1] + square.c) / w, (a[2] + d[2] + square.f) / w);
+    }
+};
+
+double contrastOf(const Image::GrayView& frame, bool inverted, int reach, const GlareBullsEye::Corners& corners,
+                  int k, bool spreadSamples, bool balanced) {
     const int side = 2 * reach + 1;
     std::array<double, 13 * 13> g{};
     std::array<bool, 13 * 13> clear{};
     const std::size_t points = spreadSamples ? offsets.size() : 1;
+    const BullsEyeFit::SquareMapping square(corners);
+    const ModuleTerms terms(square, k, reach, points);
     for (int v = -reach; v <= reach; ++v)
         for (int u = -reach; u <= reach; ++u) {
+            if (!paired(u, v, reach, balanced)) continue;
             double sum = 0.0;
             bool ok = true;
             for (std::size_t i = 0; i < points && ok; ++i) {
-                const PointF p = map(u + offsets[i][0], v + offsets[i][1]);
+                const PointF p = terms.pixel(i, u, v, reach);
                 const double value = grey(frame, inverted, p.x, p.y);
                 ok = value >= 0.0;
                 sum += value;
@@ -151,14 +194,6 @@ double contrastOf(const Image::GrayView& frame, bool inverted, int reach, const 
     return 4 * counted >= pairs && counted > 0 ? sum / counted : 0.0;
 }
 
-// The projective mapping of module positions onto the corners of (-k, -k) … (-k, k).
-struct CornerMapping {
-    BullsEyeFit::SquareMapping square;
-    double k;
-    CornerMapping(const GlareBullsEye::Corners& q, int modules) : square(q), k(modules) {}
-    PointF operator()(double u, double v) const { return square.map((u + k) / (2.0 * k), (v + k) / (2.0 * k)); }
-};
-
 using Place = GlareBullsEye::Place;
 
 GlareBullsEye::Corners squareCorners(const Place& p, int k) {
@@ -212,6 +247,10 @@ double refine(const Image::GrayView& frame, bool inverted, GlareBullsEye::Corner
         for (double stepModules : refineSteps) {
             if (stage == 1 && stepModules > 0.2) continue;
             const double step = stepModules * module;
+            // The trials that lost from the current best: the same move from the same
+            // corners gives the same square and loses again, so a later sweep counts it
+            // against the budget without scoring it once more.
+            std::array<bool, 32> lost{};
             for (int sweep = 0; sweep < 4; ++sweep) {
                 bool improved = false;
                 for (int move = stage * 8; move < stage * 8 + 8; ++move)
@@ -219,6 +258,8 @@ double refine(const Image::GrayView& frame, bool inverted, GlareBullsEye::Corner
                         // The square's moves carry their sign.
                         if (stage == 0 && delta < 0.0) continue;
                         if (++trials > refineBudget) return bestScore;
+                        bool& lostBefore = lost[static_cast<std::size_t>(2 * move + (delta < 0.0 ? 1 : 0))];
+                        if (lostBefore) continue;
                         const GlareBullsEye::Corners trial = moved(best, move, delta);
                         const double score =
                             GlareBullsEye::pairContrast(frame, inverted, trial, k, reach, spread, balanced);
@@ -226,8 +267,10 @@ double refine(const Image::GrayView& frame, bool inverted, GlareBullsEye::Corner
                             bestScore = score;
                             best = trial;
                             improved = true;
+                            lost = {};
                             break;
                         }
+                        lostBefore = true;
                     }
                 if (!improved) break;
             }
@@ -240,7 +283,7 @@ double refine(const Image::GrayView& frame, bool inverted, GlareBullsEye::Corner
 double GlareBullsEye::pairContrast(const Image::GrayView& frame, bool inverted, const Corners& corners, int k,
                                    int reach, bool spreadSamples, bool balanced) {
     if (reach < 1 || reach > 6 || k < 1) return 0.0;
-    return contrastOf(frame, inverted, reach, CornerMapping(corners, k), spreadSamples, balanced);
+    return contrastOf(frame, inverted, reach, corners, k, spreadSamples, balanced);
 }
 
 bool GlareBullsEye::glareNear(const Image::GrayView& frame, const PointF& p, double reach) {
