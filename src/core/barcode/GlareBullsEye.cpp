@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/barcode/BullsEyeFit.h"
@@ -42,23 +43,36 @@ constexpr double minimumRoom = 16.0;
 constexpr std::array<double, 3> refineSteps = {0.25, 0.125, 0.0625};
 constexpr int refineBudget = 240;
 
-// A saturated sample, and one beyond the frame, counts as nothing: -1.
-double grey(const Image::GrayView& frame, bool inverted, double x, double y) {
-    if (!(x >= 0.0 && y >= 0.0 && x <= frame.width() - 1.0 && y <= frame.height() - 1.0)) return -1.0;
-    const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
-    const int x1 = std::min(x0 + 1, frame.width() - 1), y1 = std::min(y0 + 1, frame.height() - 1);
-    const double ax = x - x0, ay = y - y0;
-    if (ax == 0.0 && ay == 0.0) {
-        const double v = frame.at(x0, y0);
+// The frame's greys between pixels, interpolated, with what a fit needs of the frame's
+// size at hand. A saturated sample, and one beyond the frame, counts as nothing: -1.
+class InterpolatedGreys {
+public:
+    InterpolatedGreys(const Image::GrayView& frame, bool inverted)
+        : pixels(frame.row(0)), stride(frame.stride()), lastX(frame.width() - 1), lastY(frame.height() - 1),
+          right(frame.width() - 1.0), bottom(frame.height() - 1.0), inverted(inverted) {}
+
+    double at(double x, double y) const {
+        if (!(x >= 0.0 && y >= 0.0 && x <= right && y <= bottom)) return -1.0;
+        const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+        const int x1 = std::min(x0 + 1, lastX), y1 = std::min(y0 + 1, lastY);
+        const double ax = x - x0, ay = y - y0;
+        // On a pixel (ax and ay 0) the weights of 1 and 0 give its grey exactly.
+        const std::uint8_t* upper = pixels + static_cast<std::size_t>(y0) * stride;
+        const std::uint8_t* lower = pixels + static_cast<std::size_t>(y1) * stride;
+        const double top = upper[x0] * (1.0 - ax) + upper[x1] * ax;
+        const double under = lower[x0] * (1.0 - ax) + lower[x1] * ax;
+        const double v = top * (1.0 - ay) + under * ay;
         if (v >= GlareBullsEye::saturated) return -1.0;
         return inverted ? 255.0 - v : v;
     }
-    const double top = frame.at(x0, y0) * (1.0 - ax) + frame.at(x1, y0) * ax;
-    const double bottom = frame.at(x0, y1) * (1.0 - ax) + frame.at(x1, y1) * ax;
-    const double v = top * (1.0 - ay) + bottom * ay;
-    if (v >= GlareBullsEye::saturated) return -1.0;
-    return inverted ? 255.0 - v : v;
-}
+
+private:
+    const std::uint8_t* pixels;
+    std::size_t stride;
+    int lastX, lastY;
+    double right, bottom;
+    bool inverted;
+};
 
 bool darkRing(int u, int v) { return std::max(std::abs(u), std::abs(v)) % 2 == 0; }
 
@@ -119,6 +133,7 @@ double contrastOf(const Image::GrayView& frame, bool inverted, int reach, const 
     const std::size_t points = spreadSamples ? offsets.size() : 1;
     const BullsEyeFit::SquareMapping square(corners);
     const ModuleTerms terms(square, k, reach, points);
+    const InterpolatedGreys greys(frame, inverted);
     for (int v = -reach; v <= reach; ++v)
         for (int u = -reach; u <= reach; ++u) {
             if (!paired(u, v, reach, balanced)) continue;
@@ -126,7 +141,7 @@ double contrastOf(const Image::GrayView& frame, bool inverted, int reach, const 
             bool ok = true;
             for (std::size_t i = 0; i < points && ok; ++i) {
                 const PointF p = terms.pixel(i, u, v, reach);
-                const double value = grey(frame, inverted, p.x, p.y);
+                const double value = greys.at(p.x, p.y);
                 ok = value >= 0.0;
                 sum += value;
             }
