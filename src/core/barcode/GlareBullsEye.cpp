@@ -84,13 +84,14 @@ constexpr double spread = 0.3;
 constexpr std::array<std::array<double, 2>, 5> offsets = {
     {{0.0, 0.0}, {-spread, 0.0}, {spread, 0.0}, {0.0, -spread}, {0.0, spread}}};
 
-// Whether the pairs read module (u, v)'s grey: of the outermost ring, the pairs reach
-// only the middles of the sides and (balanced) the corners.
+// Whether the pairs read module (u, v)'s grey: of the outermost ring, balanced pairs
+// reach only the middles of the sides (the central module's neighbours where that ring
+// is the first) and the corners, single ones all but the corners.
 bool paired(int u, int v, int reach, bool balanced) {
     const int au = std::abs(u), av = std::abs(v);
     if (std::max(au, av) < reach) return true;
     if (au == av) return balanced;
-    return std::min(au, av) < reach - 1 || !balanced;
+    return !balanced || std::min(au, av) < std::max(reach - 1, 1);
 }
 
 // The square's mapping of module positions to pixels, taken apart: a module position's
@@ -101,7 +102,7 @@ bool paired(int u, int v, int reach, bool balanced) {
 struct ModuleTerms {
     static constexpr std::size_t maxSide = 13;
     // Per sample point and u (or v): g s, a s and d s (or h t, b t and e t).
-    std::array<std::array<std::array<double, 3>, maxSide>, offsets.size()> along{}, down{};
+    std::array<std::array<std::array<double, 3>, maxSide>, offsets.size()> along, down;
     const BullsEyeFit::SquareMapping& square;
 
     ModuleTerms(const BullsEyeFit::SquareMapping& square, int k, int reach, std::size_t points) : square(square) {
@@ -128,8 +129,9 @@ struct ModuleTerms {
 double contrastOf(const Image::GrayView& frame, bool inverted, int reach, const GlareBullsEye::Corners& corners,
                   int k, bool spreadSamples, bool balanced) {
     const int side = 2 * reach + 1;
-    std::array<double, 13 * 13> g{};
-    std::array<bool, 13 * 13> clear{};
+    // Only the modules that the pairs read are sampled, and only they are read.
+    std::array<double, 13 * 13> g;
+    std::array<bool, 13 * 13> clear;
     const std::size_t points = spreadSamples ? offsets.size() : 1;
     const BullsEyeFit::SquareMapping square(corners);
     const ModuleTerms terms(square, k, reach, points);
