@@ -54,19 +54,28 @@ public:
     double at(double x, double y) const {
         if (!(x >= 0.0 && y >= 0.0 && x <= right && y <= bottom)) return -1.0;
         const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
-        const int x1 = std::min(x0 + 1, lastX), y1 = std::min(y0 + 1, lastY);
         const double ax = x - x0, ay = y - y0;
-        // On a pixel (ax and ay 0) the weights of 1 and 0 give its grey exactly.
-        const std::uint8_t* upper = pixels + static_cast<std::size_t>(y0) * stride;
-        const std::uint8_t* lower = pixels + static_cast<std::size_t>(y1) * stride;
-        const double top = upper[x0] * (1.0 - ax) + upper[x1] * ax;
-        const double under = lower[x0] * (1.0 - ax) + lower[x1] * ax;
+        // The next pixel right and down, or the same at the last column or row, where its
+        // weight is 0; on a pixel (ax and ay 0) the weights of 1 and 0 give its grey
+        // exactly.
+        const std::uint8_t* upper = pixels + static_cast<std::size_t>(y0) * stride + static_cast<std::size_t>(x0);
+        const std::uint8_t* lower = y0 < lastY ? upper + stride : upper;
+        const std::size_t right1 = x0 < lastX ? 1 : 0;
+        const double top = levels[upper[0]] * (1.0 - ax) + levels[upper[right1]] * ax;
+        const double under = levels[lower[0]] * (1.0 - ax) + levels[lower[right1]] * ax;
         const double v = top * (1.0 - ay) + under * ay;
         if (v >= GlareBullsEye::saturated) return -1.0;
         return inverted ? 255.0 - v : v;
     }
 
 private:
+    // Each byte's value as a double, looked up rather than converted.
+    static constexpr std::array<double, 256> levels = [] {
+        std::array<double, 256> l{};
+        for (std::size_t v = 0; v < l.size(); ++v) l[v] = static_cast<double>(v);
+        return l;
+    }();
+
     const std::uint8_t* pixels;
     std::size_t stride;
     int lastX, lastY;
