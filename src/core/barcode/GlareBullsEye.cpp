@@ -393,7 +393,8 @@ struct Pattern {
 };
 
 // A pair's contrast as contrastOf takes it, from raw greys (-1: nothing).
-double pairValue(double dark, double light, bool inverted) {
+template <bool inverted>
+double pairValue(double dark, double light) {
     const double mean = (dark + light) / 2.0;
     const double room = std::max(inverted ? mean : 255.0 - mean, minimumRoom);
     return referenceRoom * (light - dark) / room;
@@ -464,7 +465,8 @@ std::array<double, 256> searchGreys(bool inverted) {
 }
 
 // The scores of a pattern round a centre, from its samples' nearest pixels.
-RayScores rayScores(const Image::GrayView& frame, bool inverted, const std::array<double, 256>& greys,
+template <bool inverted>
+RayScores rayScores(const Image::GrayView& frame, const std::array<double, 256>& greys,
                     const int* columns, const int* rows) {
     std::array<double, samplesPerPattern> g;
     for (int i = 0; i < samplesPerPattern; ++i)
@@ -478,7 +480,7 @@ RayScores rayScores(const Image::GrayView& frame, bool inverted, const std::arra
             if (here >= 0.0 && previous >= 0.0) {
                 // Ring r - 1 is dark where r - 1 is even.
                 const double value =
-                    (r - 1) % 2 == 0 ? pairValue(previous, here, inverted) : pairValue(here, previous, inverted);
+                    (r - 1) % 2 == 0 ? pairValue<inverted>(previous, here) : pairValue<inverted>(here, previous);
                 allSum += value;
                 ++allCounted;
                 if (r <= searchReach) {
@@ -509,7 +511,9 @@ struct SearchGrid {
 
     // Pattern p round the place i, j half modules from the seed.
     RayScores scores(int i, int j, std::size_t p) {
-        return rayScores(frame, inverted, greys, columns.of(i, p, patterns, 0), rows.of(j, p, patterns, 1));
+        const int* x = columns.of(i, p, patterns, 0);
+        const int* y = rows.of(j, p, patterns, 1);
+        return inverted ? rayScores<true>(frame, greys, x, y) : rayScores<false>(frame, greys, x, y);
     }
 };
 
