@@ -415,17 +415,18 @@ constexpr int gridSide = 2 * gridSteps + 1;
 // along that axis. A grid position's x is the same for every row of the grid, and a
 // sample's x only adds the pattern's offset to it: each is rounded once per column of
 // the grid rather than once per place, and only for the positions and patterns that the
-// search reaches. -1 stands for a sample beyond the frame.
+// search reaches. The rows are kept for one row of the grid at a time, which the search
+// takes in turn. -1 stands for a sample beyond the frame.
 class NearestPixels {
 public:
-    NearestPixels(double seed, double moduleSize, int limit, std::size_t patterns)
-        : seed(seed), moduleSize(moduleSize), limit(limit), patterns(patterns),
-          slots(static_cast<std::size_t>(gridSide) * patterns, unfilled) {}
+    NearestPixels(double seed, double moduleSize, int limit, std::size_t patterns, std::size_t positions)
+        : seed(seed), moduleSize(moduleSize), limit(limit), patterns(patterns), slots(positions * patterns, unfilled) {}
 
     // The samples of pattern p round grid position `step` (half modules from the seed),
-    // valid until the next call; `axis` picks the offsets' x (0) or y (1).
-    const int* of(int step, std::size_t p, const std::vector<Pattern>& all, int axis) {
-        std::size_t& slot = slots[static_cast<std::size_t>(step + gridSteps) * patterns + p];
+    // kept at `position`; valid until the next call. `axis` picks the offsets' x (0) or
+    // y (1).
+    const int* of(std::size_t position, int step, std::size_t p, const std::vector<Pattern>& all, int axis) {
+        std::size_t& slot = slots[position * patterns + p];
         if (slot != unfilled) return pixels.data() + slot;
         slot = pixels.size();
         pixels.resize(pixels.size() + samplesPerPattern);
@@ -435,6 +436,13 @@ public:
         out[0] = nearest(centre);
         for (std::size_t i = 0; i < all[p].offsets.size(); ++i) out[i + 1] = nearest(centre + all[p].offsets[i][axis]);
         return out;
+    }
+
+    // Room for every position's patterns at once, allocated once.
+    void reserveAll() { pixels.reserve(slots.size() * samplesPerPattern); }
+    void forget() {
+        std::fill(slots.begin(), slots.end(), unfilled);
+        pixels.clear();
     }
 
 private:
@@ -502,17 +510,24 @@ struct SearchGrid {
     const std::vector<Pattern>& patterns;
     std::array<double, 256> greys;
     NearestPixels columns, rows;
+    int row = gridSteps + 1;  // the grid row whose rows are kept: none yet
 
     SearchGrid(const Image::GrayView& frame, bool inverted, const PointF& seed, double moduleSize,
                const std::vector<Pattern>& patterns)
         : frame(frame), inverted(inverted), patterns(patterns), greys(searchGreys(inverted)),
-          columns(seed.x, moduleSize, frame.width(), patterns.size()),
-          rows(seed.y, moduleSize, frame.height(), patterns.size()) {}
+          columns(seed.x, moduleSize, frame.width(), patterns.size(), gridSide),
+          rows(seed.y, moduleSize, frame.height(), patterns.size(), 1) {
+        rows.reserveAll();
+    }
 
     // Pattern p round the place i, j half modules from the seed.
     RayScores scores(int i, int j, std::size_t p) {
-        const int* x = columns.of(i, p, patterns, 0);
-        const int* y = rows.of(j, p, patterns, 1);
+        if (j != row) {
+            rows.forget();
+            row = j;
+        }
+        const int* x = columns.of(static_cast<std::size_t>(i + gridSteps), i, p, patterns, 0);
+        const int* y = rows.of(0, j, p, patterns, 1);
         return inverted ? rayScores<true>(frame, greys, x, y) : rayScores<false>(frame, greys, x, y);
     }
 };
@@ -567,6 +582,7 @@ std::vector<Place> coarsePlaces(const Image::GrayView& frame, bool inverted, con
         }
     SearchGrid grid(frame, inverted, seed, moduleSize, patterns);
     if (!ringsShowSparsely(grid)) return {};
+    grid.columns.reserveAll();
     std::vector<Place> inner, all;
     for (int j = -gridSteps; j <= gridSteps; ++j)
         for (int i = -gridSteps; i <= gridSteps; ++i) {
