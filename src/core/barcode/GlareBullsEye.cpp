@@ -47,10 +47,11 @@ constexpr int refineBudget = 240;
 // size at hand. A saturated sample, and one beyond the frame, counts as nothing: -1.
 class InterpolatedGreys {
 public:
-    InterpolatedGreys(const Image::GrayView& frame, bool inverted)
+    explicit InterpolatedGreys(const Image::GrayView& frame)
         : pixels(frame.row(0)), stride(frame.stride()), lastX(frame.width() - 1), lastY(frame.height() - 1),
-          right(frame.width() - 1.0), bottom(frame.height() - 1.0), inverted(inverted) {}
+          right(frame.width() - 1.0), bottom(frame.height() - 1.0) {}
 
+    template <bool inverted>
     double at(double x, double y) const {
         if (!(x >= 0.0 && y >= 0.0 && x <= right && y <= bottom)) return -1.0;
         const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
@@ -80,7 +81,6 @@ private:
     std::size_t stride;
     int lastX, lastY;
     double right, bottom;
-    bool inverted;
 };
 
 bool darkRing(int u, int v) { return std::max(std::abs(u), std::abs(v)) % 2 == 0; }
@@ -135,6 +135,29 @@ struct ModuleTerms {
     }
 };
 
+// Each paired module's grey, the mean of its sample points' greys, and whether they are
+// all clear of the glare.
+template <std::size_t points, bool inverted>
+void sampleModules(const InterpolatedGreys& greys, const ModuleTerms& terms, int reach, bool balanced, double* g,
+                   bool* clear) {
+    const int side = 2 * reach + 1;
+    for (int v = -reach; v <= reach; ++v)
+        for (int u = -reach; u <= reach; ++u) {
+            if (!paired(u, v, reach, balanced)) continue;
+            double sum = 0.0;
+            bool ok = true;
+            for (std::size_t i = 0; i < points && ok; ++i) {
+                const PointF p = terms.pixel(i, u, v, reach);
+                const double value = greys.at<inverted>(p.x, p.y);
+                ok = value >= 0.0;
+                sum += value;
+            }
+            const std::size_t at = static_cast<std::size_t>((v + reach) * side + u + reach);
+            clear[at] = ok;
+            g[at] = sum / static_cast<double>(points);
+        }
+}
+
 double contrastOf(const Image::GrayView& frame, bool inverted, int reach, const GlareBullsEye::Corners& corners,
                   int k, bool spreadSamples, bool balanced) {
     const int side = 2 * reach + 1;
@@ -144,22 +167,14 @@ double contrastOf(const Image::GrayView& frame, bool inverted, int reach, const 
     const std::size_t points = spreadSamples ? offsets.size() : 1;
     const BullsEyeFit::SquareMapping square(corners);
     const ModuleTerms terms(square, k, reach, points);
-    const InterpolatedGreys greys(frame, inverted);
-    for (int v = -reach; v <= reach; ++v)
-        for (int u = -reach; u <= reach; ++u) {
-            if (!paired(u, v, reach, balanced)) continue;
-            double sum = 0.0;
-            bool ok = true;
-            for (std::size_t i = 0; i < points && ok; ++i) {
-                const PointF p = terms.pixel(i, u, v, reach);
-                const double value = greys.at(p.x, p.y);
-                ok = value >= 0.0;
-                sum += value;
-            }
-            const std::size_t at = static_cast<std::size_t>((v + reach) * side + u + reach);
-            clear[at] = ok;
-            g[at] = sum / static_cast<double>(points);
-        }
+    const InterpolatedGreys greys(frame);
+    if (spreadSamples) {
+        if (inverted) sampleModules<offsets.size(), true>(greys, terms, reach, balanced, g.data(), clear.data());
+        else sampleModules<offsets.size(), false>(greys, terms, reach, balanced, g.data(), clear.data());
+    } else {
+        if (inverted) sampleModules<1, true>(greys, terms, reach, balanced, g.data(), clear.data());
+        else sampleModules<1, false>(greys, terms, reach, balanced, g.data(), clear.data());
+    }
     // Balanced, each module against the mean of its inner and outer neighbour: the glare's lift,
     // which grows towards the glare, cancels between the two, where a single pair would
     // see the rings on the glare's side pushed away from it.
