@@ -407,14 +407,6 @@ struct Pattern {
     std::array<std::array<double, 2>, rays * fullReach> offsets;
 };
 
-// A pair's contrast as contrastOf takes it, from raw greys (-1: nothing).
-template <bool inverted>
-double pairValue(double dark, double light) {
-    const double mean = (dark + light) / 2.0;
-    const double room = std::max(inverted ? mean : 255.0 - mean, minimumRoom);
-    return referenceRoom * (light - dark) / room;
-}
-
 struct RayScores {
     double inner;  // rings out to the compact's reach
     double all;    // out to the full range's
@@ -477,33 +469,46 @@ private:
     std::vector<int> pixels;
 };
 
-// A pixel's grey as the search reads it: -1 where saturated, turned over when inverted.
-std::array<double, 256> searchGreys(bool inverted) {
-    std::array<double, 256> greys{};
-    for (int v = 0; v < 256; ++v) {
-        const double value = v;
-        greys[static_cast<std::size_t>(v)] = value >= GlareBullsEye::saturated ? -1.0 : inverted ? 255.0 - value : value;
+// What the search reads of the pixels: their greys (-1 where saturated, turned over
+// when inverted), and a pair's contrast as contrastOf takes it, 128 (light - dark) over
+// the pair's distance from white, at least minimumRoom. The greys are whole numbers, so
+// the difference's numerator and the sum's room come from tables, exactly as computed.
+class PairTables {
+public:
+    explicit PairTables(bool inverted) {
+        for (int v = 0; v < 256; ++v) greys[static_cast<std::size_t>(v)] = v >= GlareBullsEye::saturated ? -1 : inverted ? 255 - v : v;
+        for (int d = -255; d <= 255; ++d) numerators[static_cast<std::size_t>(d + 255)] = referenceRoom * static_cast<double>(d);
+        for (int sum = 0; sum <= 510; ++sum) {
+            const double mean = static_cast<double>(sum) / 2.0;
+            rooms[static_cast<std::size_t>(sum)] = std::max(inverted ? mean : 255.0 - mean, minimumRoom);
+        }
     }
-    return greys;
-}
+
+    int grey(std::uint8_t pixel) const { return greys[pixel]; }
+    double value(int dark, int light) const {
+        return numerators[static_cast<std::size_t>(light - dark + 255)] / rooms[static_cast<std::size_t>(light + dark)];
+    }
+
+private:
+    std::array<int, 256> greys;
+    std::array<double, 511> numerators;
+    std::array<double, 511> rooms;
+};
 
 // The scores of a pattern round a centre, from its samples' nearest pixels.
-template <bool inverted>
-RayScores rayScores(const Image::GrayView& frame, const std::array<double, 256>& greys,
-                    const int* columns, const int* rows) {
-    std::array<double, samplesPerPattern> g;
+RayScores rayScores(const Image::GrayView& frame, const PairTables& tables, const int* columns, const int* rows) {
+    std::array<int, samplesPerPattern> g;
     for (int i = 0; i < samplesPerPattern; ++i)
-        g[static_cast<std::size_t>(i)] = (columns[i] | rows[i]) < 0 ? -1.0 : greys[frame.at(columns[i], rows[i])];
+        g[static_cast<std::size_t>(i)] = (columns[i] | rows[i]) < 0 ? -1 : tables.grey(frame.at(columns[i], rows[i]));
     double innerSum = 0.0, allSum = 0.0;
     int innerCounted = 0, allCounted = 0;
     for (int ray = 0; ray < rays; ++ray) {
-        double previous = g[0];
+        int previous = g[0];
         for (int r = 1; r <= fullReach; ++r) {
-            const double here = g[static_cast<std::size_t>(ray * fullReach + r)];
-            if (here >= 0.0 && previous >= 0.0) {
+            const int here = g[static_cast<std::size_t>(ray * fullReach + r)];
+            if ((here | previous) >= 0) {
                 // Ring r - 1 is dark where r - 1 is even.
-                const double value =
-                    (r - 1) % 2 == 0 ? pairValue<inverted>(previous, here) : pairValue<inverted>(here, previous);
+                const double value = (r - 1) % 2 == 0 ? tables.value(previous, here) : tables.value(here, previous);
                 allSum += value;
                 ++allCounted;
                 if (r <= searchReach) {
@@ -521,15 +526,14 @@ RayScores rayScores(const Image::GrayView& frame, const std::array<double, 256>&
 // The search's view of the frame round one seed: the patterns and their samples' pixels.
 struct SearchGrid {
     const Image::GrayView& frame;
-    bool inverted;
     const std::vector<Pattern>& patterns;
-    std::array<double, 256> greys;
+    PairTables tables;
     NearestPixels columns, rows;
     int row = gridSteps + 1;  // the grid row whose rows are kept: none yet
 
     SearchGrid(const Image::GrayView& frame, bool inverted, const PointF& seed, double moduleSize,
                const std::vector<Pattern>& patterns)
-        : frame(frame), inverted(inverted), patterns(patterns), greys(searchGreys(inverted)),
+        : frame(frame), patterns(patterns), tables(inverted),
           columns(seed.x, moduleSize, frame.width(), patterns.size(), gridSide),
           rows(seed.y, moduleSize, frame.height(), patterns.size(), 1) {
         rows.reserveAll();
@@ -543,7 +547,7 @@ struct SearchGrid {
         }
         const int* x = columns.of(static_cast<std::size_t>(i + gridSteps), i, p, patterns, 0);
         const int* y = rows.of(0, j, p, patterns, 1);
-        return inverted ? rayScores<true>(frame, greys, x, y) : rayScores<false>(frame, greys, x, y);
+        return rayScores(frame, tables, x, y);
     }
 };
 
