@@ -203,26 +203,32 @@ bool LocalThresholds::binarise(const Image::GrayView& frame, int x0, int y0, int
 namespace {
 
 // Per pixel of the window's rows, 1 where a saturated pixel lies within glareReach along
-// its row.
+// its row. A row's saturated pixels, padded with none on either side, are widened by
+// doubling: any of 2, 4, 8 pixels from each on, then the 2 glareReach + 1 pixels round a
+// pixel as two runs of 8 that overlap.
 std::vector<std::uint8_t> nearGlareAlongRows(const Image::GrayView& frame, int left, int top, int w, int h) {
-    std::vector<std::uint8_t> near(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     constexpr int reach = LocalThresholds::glareReach;
+    constexpr int span = 2 * reach + 1;
+    static_assert(span >= 8 && span <= 16, "two runs of 8 cover the span");
+    const std::size_t width = static_cast<std::size_t>(w);
+    std::vector<std::uint8_t> near(width * static_cast<std::size_t>(h), 0);
+    // Room for the padding and for the runs of 8 read past the last pixel.
+    const std::size_t padded = width + static_cast<std::size_t>(2 * reach + 8);
+    std::vector<std::uint8_t> runs(padded), wider(padded);
     for (int y = 0; y < h; ++y) {
+        // What a pass leaves unwritten at the end counts as no saturated pixel.
+        std::fill(runs.begin(), runs.end(), 0);
+        std::fill(wider.begin(), wider.end(), 0);
         const std::uint8_t* row = frame.row(top + y) + left;
-        std::uint8_t* out = near.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        int last = -reach - 1;
-        for (int x = 0; x < w; ++x)
-            if (row[x] >= LocalThresholds::saturated) last = x;
-            else if (x - last <= reach) out[x] = 1;
-        last = w + reach + 1;
-        for (int x = w - 1; x >= 0; --x) {
-            if (row[x] >= LocalThresholds::saturated) {
-                last = x;
-                out[x] = 1;
-            } else if (last - x <= reach) {
-                out[x] = 1;
-            }
+        std::uint8_t* saturatedAt = runs.data() + reach;
+        for (std::size_t x = 0; x < width; ++x) saturatedAt[x] = row[x] >= LocalThresholds::saturated ? 1 : 0;
+        // runs[i]: any saturated among padded pixels i .. i + length - 1.
+        for (std::size_t length = 1; length < 8; length *= 2) {
+            for (std::size_t i = 0; i + length < padded; ++i) wider[i] = runs[i] | runs[i + length];
+            runs.swap(wider);
         }
+        std::uint8_t* out = near.data() + static_cast<std::size_t>(y) * width;
+        for (std::size_t x = 0; x < width; ++x) out[x] = runs[x] | runs[x + span - 8];
     }
     return near;
 }
