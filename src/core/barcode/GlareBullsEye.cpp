@@ -115,7 +115,8 @@ struct ModuleTerms {
     const BullsEyeFit::SquareMapping& square;
 
     ModuleTerms(const BullsEyeFit::SquareMapping& square, int k, int reach, std::size_t points) : square(square) {
-        // As CornerMapping takes them: (u + k) / 2k of the offset position.
+        // The square's parameters of the offset position, (u + k) / 2k: the corners stand
+        // for the module positions -k and k.
         const double kk = k;
         for (std::size_t i = 0; i < points; ++i)
             for (int u = -reach; u <= reach; ++u) {
@@ -476,8 +477,10 @@ private:
 class PairTables {
 public:
     explicit PairTables(bool inverted) {
-        for (int v = 0; v < 256; ++v) greys[static_cast<std::size_t>(v)] = v >= GlareBullsEye::saturated ? -1 : inverted ? 255 - v : v;
-        for (int d = -255; d <= 255; ++d) numerators[static_cast<std::size_t>(d + 255)] = referenceRoom * static_cast<double>(d);
+        for (int v = 0; v < 256; ++v)
+            greys[static_cast<std::size_t>(v)] = v >= GlareBullsEye::saturated ? -1 : inverted ? 255 - v : v;
+        for (int d = -255; d <= 255; ++d)
+            numerators[static_cast<std::size_t>(d + 255)] = referenceRoom * static_cast<double>(d);
         for (int sum = 0; sum <= 510; ++sum) {
             const double mean = static_cast<double>(sum) / 2.0;
             rooms[static_cast<std::size_t>(sum)] = std::max(inverted ? mean : 255.0 - mean, minimumRoom);
