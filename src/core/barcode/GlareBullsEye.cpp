@@ -500,15 +500,14 @@ private:
 
 // The scores of a pattern round a centre, from its samples' nearest pixels.
 RayScores rayScores(const Image::GrayView& frame, const PairTables& tables, const int* columns, const int* rows) {
-    std::array<int, samplesPerPattern> g;
-    for (int i = 0; i < samplesPerPattern; ++i)
-        g[static_cast<std::size_t>(i)] = (columns[i] | rows[i]) < 0 ? -1 : tables.grey(frame.at(columns[i], rows[i]));
+    auto sample = [&](int i) { return (columns[i] | rows[i]) < 0 ? -1 : tables.grey(frame.at(columns[i], rows[i])); };
+    const int middle = sample(0);
     double innerSum = 0.0, allSum = 0.0;
     int innerCounted = 0, allCounted = 0;
     for (int ray = 0; ray < rays; ++ray) {
-        int previous = g[0];
+        int previous = middle;
         for (int r = 1; r <= fullReach; ++r) {
-            const int here = g[static_cast<std::size_t>(ray * fullReach + r)];
+            const int here = sample(ray * fullReach + r);
             if ((here | previous) >= 0) {
                 // Ring r - 1 is dark where r - 1 is even.
                 const double value = (r - 1) % 2 == 0 ? tables.value(previous, here) : tables.value(here, previous);
