@@ -451,6 +451,24 @@ TEST_P(GlareSearchExactly, FitsAsEveryTrialScored) {
             }
 }
 
+// A square whose outer modules' points fall on the frame's last column and row, and
+// beyond them, exactly: there the pixel right of or below a point is not there.
+TEST_P(GlareSearchExactly, ContrastOnTheLastColumnAndRow) {
+    const SearchCase& c = GetParam();
+    const kavtest::Frame frame = kavtest::render(c.glare);
+    const GrayView view = viewOf(frame);
+    for (double module : {2.0, 3.0}) {
+        const PointF centre(frame.width - 1.0 - 3.0 * module, frame.height - 1.0 - 3.0 * module);
+        const Corners corners = squareAt({centre, 0.0, module, 0.0}, 3);
+        for (int reach : {3, 4})
+            for (bool spread : {false, true})
+                for (bool balanced : {false, true})
+                    EXPECT_EQ(GlareBullsEye::pairContrast(view, c.inverted, corners, 3, reach, spread, balanced),
+                              plainContrast(view, c.inverted, corners, 3, reach, spread, balanced))
+                        << module << " " << reach << " " << spread << " " << balanced;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Glares, GlareSearchExactly, ::testing::ValuesIn(kSearchCases),
                          [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 

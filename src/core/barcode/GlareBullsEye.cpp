@@ -53,23 +53,30 @@ public:
 
     template <bool inverted>
     double at(double x, double y) const {
+        // Short of the last column and row the next pixels right and down are there.
+        if (x >= 0.0 && y >= 0.0 && x < right && y < bottom) return blend<inverted>(x, y, stride, 1);
         if (!(x >= 0.0 && y >= 0.0 && x <= right && y <= bottom)) return -1.0;
+        // On the last column or row the next pixel's weight is 0: the same one stands in.
+        const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+        return blend<inverted>(x, y, y0 < lastY ? stride : 0, x0 < lastX ? 1 : 0);
+    }
+
+private:
+    // The pixels round (x, y) and the ones `down` bytes below and `across` right of them,
+    // weighted; on a pixel (ax and ay 0) the weights of 1 and 0 give its grey exactly.
+    template <bool inverted>
+    double blend(double x, double y, std::size_t down, std::size_t across) const {
         const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
         const double ax = x - x0, ay = y - y0;
-        // The next pixel right and down, or the same at the last column or row, where its
-        // weight is 0; on a pixel (ax and ay 0) the weights of 1 and 0 give its grey
-        // exactly.
         const std::uint8_t* upper = pixels + static_cast<std::size_t>(y0) * stride + static_cast<std::size_t>(x0);
-        const std::uint8_t* lower = y0 < lastY ? upper + stride : upper;
-        const std::size_t right1 = x0 < lastX ? 1 : 0;
-        const double top = levels[upper[0]] * (1.0 - ax) + levels[upper[right1]] * ax;
-        const double under = levels[lower[0]] * (1.0 - ax) + levels[lower[right1]] * ax;
+        const std::uint8_t* lower = upper + down;
+        const double top = levels[upper[0]] * (1.0 - ax) + levels[upper[across]] * ax;
+        const double under = levels[lower[0]] * (1.0 - ax) + levels[lower[across]] * ax;
         const double v = top * (1.0 - ay) + under * ay;
         if (v >= GlareBullsEye::saturated) return -1.0;
         return inverted ? 255.0 - v : v;
     }
 
-private:
     // Each byte's value as a double, looked up rather than converted.
     static constexpr std::array<double, 256> levels = [] {
         std::array<double, 256> l{};
