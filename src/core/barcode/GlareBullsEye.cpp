@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/barcode/BullsEyeFit.h"
@@ -42,23 +43,52 @@ constexpr double minimumRoom = 16.0;
 constexpr std::array<double, 3> refineSteps = {0.25, 0.125, 0.0625};
 constexpr int refineBudget = 240;
 
-// A saturated sample, and one beyond the frame, counts as nothing: -1.
-double grey(const Image::GrayView& frame, bool inverted, double x, double y) {
-    if (!(x >= 0.0 && y >= 0.0 && x <= frame.width() - 1.0 && y <= frame.height() - 1.0)) return -1.0;
-    const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
-    const int x1 = std::min(x0 + 1, frame.width() - 1), y1 = std::min(y0 + 1, frame.height() - 1);
-    const double ax = x - x0, ay = y - y0;
-    if (ax == 0.0 && ay == 0.0) {
-        const double v = frame.at(x0, y0);
+// The frame's greys between pixels, interpolated, with what a fit needs of the frame's
+// size at hand. A saturated sample, and one beyond the frame, counts as nothing: -1.
+class InterpolatedGreys {
+public:
+    explicit InterpolatedGreys(const Image::GrayView& frame)
+        : pixels(frame.row(0)), stride(frame.stride()), lastX(frame.width() - 1), lastY(frame.height() - 1),
+          right(frame.width() - 1.0), bottom(frame.height() - 1.0) {}
+
+    template <bool inverted>
+    double at(double x, double y) const {
+        // Short of the last column and row the next pixels right and down are there.
+        if (x >= 0.0 && y >= 0.0 && x < right && y < bottom) return blend<inverted>(x, y, stride, 1);
+        if (!(x >= 0.0 && y >= 0.0 && x <= right && y <= bottom)) return -1.0;
+        // On the last column or row the next pixel's weight is 0: the same one stands in.
+        const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+        return blend<inverted>(x, y, y0 < lastY ? stride : 0, x0 < lastX ? 1 : 0);
+    }
+
+private:
+    // The pixels round (x, y) and the ones `down` bytes below and `across` right of them,
+    // weighted; on a pixel (ax and ay 0) the weights of 1 and 0 give its grey exactly.
+    template <bool inverted>
+    double blend(double x, double y, std::size_t down, std::size_t across) const {
+        const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+        const double ax = x - x0, ay = y - y0;
+        const std::uint8_t* upper = pixels + static_cast<std::size_t>(y0) * stride + static_cast<std::size_t>(x0);
+        const std::uint8_t* lower = upper + down;
+        const double top = levels[upper[0]] * (1.0 - ax) + levels[upper[across]] * ax;
+        const double under = levels[lower[0]] * (1.0 - ax) + levels[lower[across]] * ax;
+        const double v = top * (1.0 - ay) + under * ay;
         if (v >= GlareBullsEye::saturated) return -1.0;
         return inverted ? 255.0 - v : v;
     }
-    const double top = frame.at(x0, y0) * (1.0 - ax) + frame.at(x1, y0) * ax;
-    const double bottom = frame.at(x0, y1) * (1.0 - ax) + frame.at(x1, y1) * ax;
-    const double v = top * (1.0 - ay) + bottom * ay;
-    if (v >= GlareBullsEye::saturated) return -1.0;
-    return inverted ? 255.0 - v : v;
-}
+
+    // Each byte's value as a double, looked up rather than converted.
+    static constexpr std::array<double, 256> levels = [] {
+        std::array<double, 256> l{};
+        for (std::size_t v = 0; v < l.size(); ++v) l[v] = static_cast<double>(v);
+        return l;
+    }();
+
+    const std::uint8_t* pixels;
+    std::size_t stride;
+    int lastX, lastY;
+    double right, bottom;
+};
 
 bool darkRing(int u, int v) { return std::max(std::abs(u), std::abs(v)) % 2 == 0; }
 
@@ -70,20 +100,63 @@ constexpr double spread = 0.3;
 constexpr std::array<std::array<double, 2>, 5> offsets = {
     {{0.0, 0.0}, {-spread, 0.0}, {spread, 0.0}, {0.0, -spread}, {0.0, spread}}};
 
-template <typename Map>
-double contrastOf(const Image::GrayView& frame, bool inverted, int reach, const Map& map, bool spreadSamples,
-                  bool balanced) {
+// Whether the pairs read module (u, v)'s grey: of the outermost ring, balanced pairs
+// reach only the middles of the sides (the central module's neighbours where that ring
+// is the first) and the corners, single ones all but the corners.
+bool paired(int u, int v, int reach, bool balanced) {
+    const int au = std::abs(u), av = std::abs(v);
+    if (std::max(au, av) < reach) return true;
+    if (au == av) return balanced;
+    return !balanced || std::min(au, av) < std::max(reach - 1, 1);
+}
+
+// The square's mapping of module positions to pixels, taken apart: a module position's
+// parameter along the square's top edge (s) depends on its u alone and the one down its
+// left edge (t) on its v alone, and so do their products with the mapping's coefficients;
+// each is computed once per u or v and sample point, and a pixel position adds them up
+// as the mapping does.
+struct ModuleTerms {
+    static constexpr std::size_t maxSide = 13;
+    // Per sample point and u (or v): g s, a s and d s (or h t, b t and e t).
+    std::array<std::array<std::array<double, 3>, maxSide>, offsets.size()> along, down;
+    const BullsEyeFit::SquareMapping& square;
+
+    ModuleTerms(const BullsEyeFit::SquareMapping& square, int k, int reach, std::size_t points) : square(square) {
+        // The square's parameters of the offset position, (u + k) / 2k: the corners stand
+        // for the module positions -k and k.
+        const double kk = k;
+        for (std::size_t i = 0; i < points; ++i)
+            for (int u = -reach; u <= reach; ++u) {
+                const double s = (u + offsets[i][0] + kk) / (2.0 * kk);
+                const double t = (u + offsets[i][1] + kk) / (2.0 * kk);
+                along[i][static_cast<std::size_t>(u + reach)] = {square.g * s, square.a * s, square.d * s};
+                down[i][static_cast<std::size_t>(u + reach)] = {square.h * t, square.b * t, square.e * t};
+            }
+    }
+
+    // SquareMapping::map at the sample point's s and t.
+    PointF pixel(std::size_t point, int u, int v, int reach) const {
+        const auto& a = along[point][static_cast<std::size_t>(u + reach)];
+        const auto& d = down[point][static_cast<std::size_t>(v + reach)];
+        const double w = a[0] + d[0] + 1.0;
+        return PointF((a[1] + d[1] + square.c) / w, (a[2] + d[2] + square.f) / w);
+    }
+};
+
+// Each paired module's grey, the mean of its sample points' greys, and whether they are
+// all clear of the glare.
+template <std::size_t points, bool inverted>
+void sampleModules(const InterpolatedGreys& greys, const ModuleTerms& terms, int reach, bool balanced, double* g,
+                   bool* clear) {
     const int side = 2 * reach + 1;
-    std::array<double, 13 * 13> g{};
-    std::array<bool, 13 * 13> clear{};
-    const std::size_t points = spreadSamples ? offsets.size() : 1;
     for (int v = -reach; v <= reach; ++v)
         for (int u = -reach; u <= reach; ++u) {
+            if (!paired(u, v, reach, balanced)) continue;
             double sum = 0.0;
             bool ok = true;
             for (std::size_t i = 0; i < points && ok; ++i) {
-                const PointF p = map(u + offsets[i][0], v + offsets[i][1]);
-                const double value = grey(frame, inverted, p.x, p.y);
+                const PointF p = terms.pixel(i, u, v, reach);
+                const double value = greys.at<inverted>(p.x, p.y);
                 ok = value >= 0.0;
                 sum += value;
             }
@@ -91,6 +164,25 @@ double contrastOf(const Image::GrayView& frame, bool inverted, int reach, const 
             clear[at] = ok;
             g[at] = sum / static_cast<double>(points);
         }
+}
+
+double contrastOf(const Image::GrayView& frame, bool inverted, int reach, const GlareBullsEye::Corners& corners,
+                  int k, bool spreadSamples, bool balanced) {
+    const int side = 2 * reach + 1;
+    // Only the modules that the pairs read are sampled, and only they are read.
+    std::array<double, 13 * 13> g;
+    std::array<bool, 13 * 13> clear;
+    const std::size_t points = spreadSamples ? offsets.size() : 1;
+    const BullsEyeFit::SquareMapping square(corners);
+    const ModuleTerms terms(square, k, reach, points);
+    const InterpolatedGreys greys(frame);
+    if (spreadSamples) {
+        if (inverted) sampleModules<offsets.size(), true>(greys, terms, reach, balanced, g.data(), clear.data());
+        else sampleModules<offsets.size(), false>(greys, terms, reach, balanced, g.data(), clear.data());
+    } else {
+        if (inverted) sampleModules<1, true>(greys, terms, reach, balanced, g.data(), clear.data());
+        else sampleModules<1, false>(greys, terms, reach, balanced, g.data(), clear.data());
+    }
     // Balanced, each module against the mean of its inner and outer neighbour: the glare's lift,
     // which grows towards the glare, cancels between the two, where a single pair would
     // see the rings on the glare's side pushed away from it.
@@ -151,14 +243,6 @@ double contrastOf(const Image::GrayView& frame, bool inverted, int reach, const 
     return 4 * counted >= pairs && counted > 0 ? sum / counted : 0.0;
 }
 
-// The projective mapping of module positions onto the corners of (-k, -k) … (-k, k).
-struct CornerMapping {
-    BullsEyeFit::SquareMapping square;
-    double k;
-    CornerMapping(const GlareBullsEye::Corners& q, int modules) : square(q), k(modules) {}
-    PointF operator()(double u, double v) const { return square.map((u + k) / (2.0 * k), (v + k) / (2.0 * k)); }
-};
-
 using Place = GlareBullsEye::Place;
 
 GlareBullsEye::Corners squareCorners(const Place& p, int k) {
@@ -212,6 +296,10 @@ double refine(const Image::GrayView& frame, bool inverted, GlareBullsEye::Corner
         for (double stepModules : refineSteps) {
             if (stage == 1 && stepModules > 0.2) continue;
             const double step = stepModules * module;
+            // The trials that lost from the current best: the same move from the same
+            // corners gives the same square and loses again, so a later sweep counts it
+            // against the budget without scoring it once more.
+            std::array<bool, 32> lost{};
             for (int sweep = 0; sweep < 4; ++sweep) {
                 bool improved = false;
                 for (int move = stage * 8; move < stage * 8 + 8; ++move)
@@ -219,6 +307,8 @@ double refine(const Image::GrayView& frame, bool inverted, GlareBullsEye::Corner
                         // The square's moves carry their sign.
                         if (stage == 0 && delta < 0.0) continue;
                         if (++trials > refineBudget) return bestScore;
+                        bool& lostBefore = lost[static_cast<std::size_t>(2 * move + (delta < 0.0 ? 1 : 0))];
+                        if (lostBefore) continue;
                         const GlareBullsEye::Corners trial = moved(best, move, delta);
                         const double score =
                             GlareBullsEye::pairContrast(frame, inverted, trial, k, reach, spread, balanced);
@@ -226,8 +316,10 @@ double refine(const Image::GrayView& frame, bool inverted, GlareBullsEye::Corner
                             bestScore = score;
                             best = trial;
                             improved = true;
+                            lost = {};
                             break;
                         }
+                        lostBefore = true;
                     }
                 if (!improved) break;
             }
@@ -240,7 +332,7 @@ double refine(const Image::GrayView& frame, bool inverted, GlareBullsEye::Corner
 double GlareBullsEye::pairContrast(const Image::GrayView& frame, bool inverted, const Corners& corners, int k,
                                    int reach, bool spreadSamples, bool balanced) {
     if (reach < 1 || reach > 6 || k < 1) return 0.0;
-    return contrastOf(frame, inverted, reach, CornerMapping(corners, k), spreadSamples, balanced);
+    return contrastOf(frame, inverted, reach, corners, k, spreadSamples, balanced);
 }
 
 bool GlareBullsEye::glareNear(const Image::GrayView& frame, const PointF& p, double reach) {
@@ -323,37 +415,109 @@ struct Pattern {
     std::array<std::array<double, 2>, rays * fullReach> offsets;
 };
 
-// A pair's contrast as contrastOf takes it, from raw greys (-1: nothing).
-double pairValue(double dark, double light, bool inverted) {
-    const double mean = (dark + light) / 2.0;
-    const double room = std::max(inverted ? mean : 255.0 - mean, minimumRoom);
-    return referenceRoom * (light - dark) / room;
-}
-
 struct RayScores {
     double inner;  // rings out to the compact's reach
     double all;    // out to the full range's
 };
 
-RayScores rayScores(const Image::GrayView& frame, bool inverted, const PointF& centre, const Pattern& pattern) {
-    auto sample = [&](double x, double y) {
-        const int px = static_cast<int>(std::floor(x + 0.5)), py = static_cast<int>(std::floor(y + 0.5));
-        if (!frame.contains(px, py)) return -1.0;
-        const double v = frame.at(px, py);
-        if (v >= GlareBullsEye::saturated) return -1.0;
-        return inverted ? 255.0 - v : v;
-    };
-    const double middle = sample(centre.x, centre.y);
+// A pattern's samples: the centre, then ray by ray outwards.
+constexpr int samplesPerPattern = 1 + rays * fullReach;
+// The grid's positions, half a module apart, along either axis.
+constexpr int gridSteps = 2 * searchModules;
+constexpr int gridSide = 2 * gridSteps + 1;
+
+// The nearest pixel column (or row) of every sample of every pattern, per grid position
+// along that axis. A grid position's x is the same for every row of the grid, and a
+// sample's x only adds the pattern's offset to it: each is rounded once per column of
+// the grid rather than once per place, and only for the positions and patterns that the
+// search reaches. The rows are kept for one row of the grid at a time, which the search
+// takes in turn. -1 stands for a sample beyond the frame.
+class NearestPixels {
+public:
+    NearestPixels(double seed, double moduleSize, int limit, std::size_t patterns, std::size_t positions)
+        : seed(seed), moduleSize(moduleSize), limit(limit), patterns(patterns), slots(positions * patterns, unfilled) {}
+
+    // The samples of pattern p round grid position `step` (half modules from the seed),
+    // kept at `position`; valid until the next call. `axis` picks the offsets' x (0) or
+    // y (1).
+    const int* of(std::size_t position, int step, std::size_t p, const std::vector<Pattern>& all, int axis) {
+        std::size_t& slot = slots[position * patterns + p];
+        if (slot != unfilled) return pixels.data() + slot;
+        slot = pixels.size();
+        pixels.resize(pixels.size() + samplesPerPattern);
+        int* out = pixels.data() + slot;
+        // As the places take it: the seed plus so many half modules.
+        const double centre = seed + 0.5 * step * moduleSize;
+        out[0] = nearest(centre);
+        for (std::size_t i = 0; i < all[p].offsets.size(); ++i) out[i + 1] = nearest(centre + all[p].offsets[i][axis]);
+        return out;
+    }
+
+    // Room for every position's patterns at once, allocated once.
+    void reserveAll() { pixels.reserve(slots.size() * samplesPerPattern); }
+    void forget() {
+        std::fill(slots.begin(), slots.end(), unfilled);
+        pixels.clear();
+    }
+
+private:
+    static constexpr std::size_t unfilled = ~std::size_t{0};
+
+    // floor(x + 0.5), the nearest pixel, within [0, limit): truncation rounds down there.
+    int nearest(double x) const {
+        const double half = x + 0.5;
+        if (!(half >= 0.0 && half < limit)) return -1;
+        return static_cast<int>(half);
+    }
+
+    double seed, moduleSize;
+    int limit;
+    std::size_t patterns;
+    std::vector<std::size_t> slots;
+    std::vector<int> pixels;
+};
+
+// What the search reads of the pixels: their greys (-1 where saturated, turned over
+// when inverted), and a pair's contrast as contrastOf takes it, 128 (light - dark) over
+// the pair's distance from white, at least minimumRoom. The greys are whole numbers, so
+// the difference's numerator and the sum's room come from tables, exactly as computed.
+class PairTables {
+public:
+    explicit PairTables(bool inverted) {
+        for (int v = 0; v < 256; ++v)
+            greys[static_cast<std::size_t>(v)] = v >= GlareBullsEye::saturated ? -1 : inverted ? 255 - v : v;
+        for (int d = -255; d <= 255; ++d)
+            numerators[static_cast<std::size_t>(d + 255)] = referenceRoom * static_cast<double>(d);
+        for (int sum = 0; sum <= 510; ++sum) {
+            const double mean = static_cast<double>(sum) / 2.0;
+            rooms[static_cast<std::size_t>(sum)] = std::max(inverted ? mean : 255.0 - mean, minimumRoom);
+        }
+    }
+
+    int grey(std::uint8_t pixel) const { return greys[pixel]; }
+    double value(int dark, int light) const {
+        return numerators[static_cast<std::size_t>(light - dark + 255)] / rooms[static_cast<std::size_t>(light + dark)];
+    }
+
+private:
+    std::array<int, 256> greys;
+    std::array<double, 511> numerators;
+    std::array<double, 511> rooms;
+};
+
+// The scores of a pattern round a centre, from its samples' nearest pixels.
+RayScores rayScores(const Image::GrayView& frame, const PairTables& tables, const int* columns, const int* rows) {
+    auto sample = [&](int i) { return (columns[i] | rows[i]) < 0 ? -1 : tables.grey(frame.at(columns[i], rows[i])); };
+    const int middle = sample(0);
     double innerSum = 0.0, allSum = 0.0;
     int innerCounted = 0, allCounted = 0;
     for (int ray = 0; ray < rays; ++ray) {
-        double previous = middle;
+        int previous = middle;
         for (int r = 1; r <= fullReach; ++r) {
-            const auto& o = pattern.offsets[static_cast<std::size_t>(ray * fullReach + r - 1)];
-            const double g = sample(centre.x + o[0], centre.y + o[1]);
-            if (g >= 0.0 && previous >= 0.0) {
+            const int here = sample(ray * fullReach + r);
+            if ((here | previous) >= 0) {
                 // Ring r - 1 is dark where r - 1 is even.
-                const double value = (r - 1) % 2 == 0 ? pairValue(previous, g, inverted) : pairValue(g, previous, inverted);
+                const double value = (r - 1) % 2 == 0 ? tables.value(previous, here) : tables.value(here, previous);
                 allSum += value;
                 ++allCounted;
                 if (r <= searchReach) {
@@ -361,12 +525,40 @@ RayScores rayScores(const Image::GrayView& frame, bool inverted, const PointF& c
                     ++innerCounted;
                 }
             }
-            previous = g;
+            previous = here;
         }
     }
     auto mean = [](double sum, int counted, int pairs) { return 4 * counted >= pairs && counted > 0 ? sum / counted : 0.0; };
     return {mean(innerSum, innerCounted, rays * searchReach), mean(allSum, allCounted, rays * fullReach)};
 }
+
+// The search's view of the frame round one seed: the patterns and their samples' pixels.
+struct SearchGrid {
+    const Image::GrayView& frame;
+    const std::vector<Pattern>& patterns;
+    PairTables tables;
+    NearestPixels columns, rows;
+    int row = gridSteps + 1;  // the grid row whose rows are kept: none yet
+
+    SearchGrid(const Image::GrayView& frame, bool inverted, const PointF& seed, double moduleSize,
+               const std::vector<Pattern>& patterns)
+        : frame(frame), patterns(patterns), tables(inverted),
+          columns(seed.x, moduleSize, frame.width(), patterns.size(), gridSide),
+          rows(seed.y, moduleSize, frame.height(), patterns.size(), 1) {
+        rows.reserveAll();
+    }
+
+    // Pattern p round the place i, j half modules from the seed.
+    RayScores scores(int i, int j, std::size_t p) {
+        if (j != row) {
+            rows.forget();
+            row = j;
+        }
+        const int* x = columns.of(static_cast<std::size_t>(i + gridSteps), i, p, patterns, 0);
+        const int* y = rows.of(0, j, p, patterns, 1);
+        return rayScores(frame, tables, x, y);
+    }
+};
 
 void keepBest(std::vector<Place>& places, double moduleSize, std::vector<Place>& kept) {
     std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.score > b.score; });
@@ -387,16 +579,14 @@ void keepBest(std::vector<Place>& places, double moduleSize, std::vector<Place>&
 
 // Whether any place at whole modules from the seed, at every other turn, shows rings
 // of sparseContrast.
-bool ringsShowSparsely(const Image::GrayView& frame, bool inverted, const PointF& seed, double moduleSize,
-                       const std::vector<Pattern>& patterns) {
+bool ringsShowSparsely(SearchGrid& grid) {
     for (int j = -searchModules; j <= searchModules; ++j)
-        for (int i = -searchModules; i <= searchModules; ++i) {
-            const PointF centre(seed.x + i * moduleSize, seed.y + j * moduleSize);
-            for (std::size_t p = 0; p < patterns.size(); p += 2) {
-                const RayScores score = rayScores(frame, inverted, centre, patterns[p]);
+        for (int i = -searchModules; i <= searchModules; ++i)
+            for (std::size_t p = 0; p < grid.patterns.size(); p += 2) {
+                // Whole modules are every other half module.
+                const RayScores score = grid.scores(2 * i, 2 * j, p);
                 if (score.inner >= sparseContrast || score.all >= sparseContrast) return true;
             }
-        }
     return false;
 }
 
@@ -406,6 +596,7 @@ bool ringsShowSparsely(const Image::GrayView& frame, bool inverted, const PointF
 // interpolates.
 std::vector<Place> coarsePlaces(const Image::GrayView& frame, bool inverted, const PointF& seed, double moduleSize) {
     std::vector<Pattern> patterns;
+    patterns.reserve(scales.size() * turnSteps);
     for (double scale : scales)
         for (int turn = 0; turn < turnSteps; ++turn) {
             Pattern pattern{turn * (kPi / 2.0) / turnSteps, scale * moduleSize, {}};
@@ -417,13 +608,16 @@ std::vector<Place> coarsePlaces(const Image::GrayView& frame, bool inverted, con
                 }
             patterns.push_back(pattern);
         }
-    if (!ringsShowSparsely(frame, inverted, seed, moduleSize, patterns)) return {};
+    SearchGrid grid(frame, inverted, seed, moduleSize, patterns);
+    if (!ringsShowSparsely(grid)) return {};
+    grid.columns.reserveAll();
     std::vector<Place> inner, all;
-    for (int j = -2 * searchModules; j <= 2 * searchModules; ++j)
-        for (int i = -2 * searchModules; i <= 2 * searchModules; ++i) {
+    for (int j = -gridSteps; j <= gridSteps; ++j)
+        for (int i = -gridSteps; i <= gridSteps; ++i) {
             const PointF centre(seed.x + 0.5 * i * moduleSize, seed.y + 0.5 * j * moduleSize);
-            for (const Pattern& pattern : patterns) {
-                const RayScores score = rayScores(frame, inverted, centre, pattern);
+            for (std::size_t p = 0; p < patterns.size(); ++p) {
+                const Pattern& pattern = patterns[p];
+                const RayScores score = grid.scores(i, j, p);
                 if (score.inner >= minimumContrast) inner.push_back({centre, pattern.turn, pattern.module, score.inner});
                 if (score.all >= minimumContrast) all.push_back({centre, pattern.turn, pattern.module, score.all});
             }

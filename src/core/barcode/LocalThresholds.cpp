@@ -200,54 +200,97 @@ bool LocalThresholds::binarise(const Image::GrayView& frame, int x0, int y0, int
     return true;
 }
 
+namespace {
+
+// Per pixel of the window's rows, 1 where a saturated pixel lies within glareReach along
+// its row. A row's saturated pixels, padded with none on either side, are widened by
+// doubling: any of 2, 4, 8 pixels from each on, then the 2 glareReach + 1 pixels round a
+// pixel as two runs of 8 that overlap.
+std::vector<std::uint8_t> nearGlareAlongRows(const Image::GrayView& frame, int left, int top, int w, int h) {
+    constexpr int reach = LocalThresholds::glareReach;
+    constexpr int span = 2 * reach + 1;
+    static_assert(span >= 8 && span <= 16, "two runs of 8 cover the span");
+    const std::size_t width = static_cast<std::size_t>(w);
+    std::vector<std::uint8_t> near(width * static_cast<std::size_t>(h), 0);
+    // Room for the padding and for the runs of 8 read past the last pixel.
+    const std::size_t padded = width + static_cast<std::size_t>(2 * reach + 8);
+    std::vector<std::uint8_t> runs(padded), wider(padded);
+    for (int y = 0; y < h; ++y) {
+        // What a pass leaves unwritten at the end counts as no saturated pixel.
+        std::fill(runs.begin(), runs.end(), 0);
+        std::fill(wider.begin(), wider.end(), 0);
+        const std::uint8_t* row = frame.row(top + y) + left;
+        std::uint8_t* saturatedAt = runs.data() + reach;
+        for (std::size_t x = 0; x < width; ++x) saturatedAt[x] = row[x] >= LocalThresholds::saturated ? 1 : 0;
+        // runs[i]: any saturated among padded pixels i .. i + length - 1.
+        for (std::size_t length = 1; length < 8; length *= 2) {
+            for (std::size_t i = 0; i + length < padded; ++i) wider[i] = runs[i] | runs[i + length];
+            runs.swap(wider);
+        }
+        std::uint8_t* out = near.data() + static_cast<std::size_t>(y) * width;
+        for (std::size_t x = 0; x < width; ++x) out[x] = runs[x] | runs[x + span - 8];
+    }
+    return near;
+}
+
+// Where the pixels' mirror images through the centre fall, along one axis of the window:
+// per window position, the mirror's position in the window, or -1 outside it.
+std::vector<long> mirroredPositions(double centre, int origin, int size) {
+    std::vector<long> mirrored(static_cast<std::size_t>(size));
+    for (int i = 0; i < size; ++i) {
+        const long m = PixelCoordinates::roundHalfAway(2.0 * centre - (origin + i)) - origin;
+        mirrored[static_cast<std::size_t>(i)] = m >= 0 && m < size ? m : -1;
+    }
+    return mirrored;
+}
+
+}  // namespace
+
 void LocalThresholds::mirrorOverGlare(const Image::GrayView& frame, double cx, double cy, std::uint8_t* mono) {
     if (!glare) return;
     const int w = right - left;
     const int h = bottom - top;
-    // Saturated pixels, widened by glareReach along the rows, then along the columns.
-    nearGlare.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    const std::size_t width = static_cast<std::size_t>(w);
+    // Saturated pixels, widened by glareReach along the rows, then along the columns: a
+    // pixel is near when a row within reach of it is near along the row at its column,
+    // counted over a window of rows that slides down.
+    const std::vector<std::uint8_t> alongRows = nearGlareAlongRows(frame, left, top, w, h);
+    nearGlare.assign(width * static_cast<std::size_t>(h), 0);
+    std::vector<std::uint8_t> rowsNear(width, 0);
+    // At most 2 * glareReach + 1 rows count: the bytes cannot wrap.
+    auto add = [&](int y) {
+        const std::uint8_t* from = alongRows.data() + static_cast<std::size_t>(y) * width;
+        for (std::size_t x = 0; x < width; ++x) rowsNear[x] = static_cast<std::uint8_t>(rowsNear[x] + from[x]);
+    };
+    auto remove = [&](int y) {
+        const std::uint8_t* from = alongRows.data() + static_cast<std::size_t>(y) * width;
+        for (std::size_t x = 0; x < width; ++x) rowsNear[x] = static_cast<std::uint8_t>(rowsNear[x] - from[x]);
+    };
+    for (int y = 0; y < std::min(glareReach, h); ++y) add(y);
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* row = frame.row(top + y) + left;
-        std::uint8_t* out = nearGlare.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        int last = -glareReach - 1;
-        for (int x = 0; x < w; ++x)
-            if (row[x] >= saturated) last = x;
-            else if (x - last <= glareReach) out[x] = 1;
-        last = w + glareReach + 1;
-        for (int x = w - 1; x >= 0; --x) {
-            if (row[x] >= saturated) {
-                last = x;
-                out[x] = 1;
-            } else if (last - x <= glareReach) {
-                out[x] = 1;
-            }
-        }
+        if (y + glareReach < h) add(y + glareReach);
+        if (y - glareReach - 1 >= 0) remove(y - glareReach - 1);
+        std::uint8_t* out = nearGlare.data() + static_cast<std::size_t>(y) * width;
+        for (std::size_t x = 0; x < width; ++x) out[x] = rowsNear[x] != 0;
     }
-    std::vector<std::uint8_t>& mask = nearGlare;
-    std::vector<std::uint8_t> column(static_cast<std::size_t>(h));
-    for (int x = 0; x < w; ++x) {
-        for (int y = 0; y < h; ++y) column[static_cast<std::size_t>(y)] = mask[static_cast<std::size_t>(y) * w + x];
-        int last = -glareReach - 1;
-        for (int y = 0; y < h; ++y) {
-            if (column[static_cast<std::size_t>(y)] == 1) last = y;
-            else if (y - last <= glareReach) mask[static_cast<std::size_t>(y) * w + x] = 2;
-        }
-        last = h + glareReach + 1;
-        for (int y = h - 1; y >= 0; --y) {
-            if (column[static_cast<std::size_t>(y)] == 1) last = y;
-            else if (last - y <= glareReach) mask[static_cast<std::size_t>(y) * w + x] = 2;
-        }
-    }
+    const std::vector<std::uint8_t>& mask = nearGlare;
+    const std::vector<long> mirrorX = mirroredPositions(cx, left, w);
+    const std::vector<long> mirrorY = mirroredPositions(cy, top, h);
     const std::size_t stride = static_cast<std::size_t>(frame.width());
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
+        const long my = mirrorY[static_cast<std::size_t>(y)];
+        if (my < 0) continue;
+        const std::uint8_t* near = mask.data() + static_cast<std::size_t>(y) * width;
+        std::uint8_t* out = mono + static_cast<std::size_t>(top + y) * stride + static_cast<std::size_t>(left);
+        const std::uint8_t* mirrorRow = mono + static_cast<std::size_t>(top + my) * stride + static_cast<std::size_t>(left);
+        const std::uint8_t* mirrorNear = mask.data() + static_cast<std::size_t>(my) * width;
         for (int x = 0; x < w; ++x) {
-            if (mask[static_cast<std::size_t>(y) * w + x] == 0) continue;
-            const long mx = PixelCoordinates::roundHalfAway(2.0 * cx - (left + x)) - left;
-            const long my = PixelCoordinates::roundHalfAway(2.0 * cy - (top + y)) - top;
-            if (mx < 0 || my < 0 || mx >= w || my >= h || mask[static_cast<std::size_t>(my) * w + mx] != 0) continue;
-            mono[static_cast<std::size_t>(top + y) * stride + static_cast<std::size_t>(left + x)] =
-                mono[static_cast<std::size_t>(top + my) * stride + static_cast<std::size_t>(left + mx)];
+            if (near[x] == 0) continue;
+            const long mx = mirrorX[static_cast<std::size_t>(x)];
+            if (mx < 0 || mirrorNear[mx] != 0) continue;
+            out[x] = mirrorRow[mx];
         }
+    }
 }
 
 }  // namespace Barcode
