@@ -1,6 +1,9 @@
 #include "core/barcode/ModeRing.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 
 #include "core/barcode/AztecDecoder.h"
@@ -24,19 +27,43 @@ bool noCheckWordSpare(const BarCode& barcode, int corrections) {
 // pull every threshold far above the ring and turn every other sample dark.
 std::uint32_t level(std::uint32_t sample) { return std::min<std::uint32_t>(sample, 255); }
 
-void thresholdBits(const std::vector<std::uint32_t>& samples, std::uint32_t lo, std::uint32_t hi, float fraction,
-                   Common::BitCyclicArray& bits) {
+std::uint32_t thresholdAt(std::uint32_t lo, std::uint32_t hi, float fraction) {
     const double f = fraction;
     const double t = static_cast<double>(lo) * (1.0 - f) + static_cast<double>(hi) * f;
     // t lies between two samples, so it converts without overflow (for fractions within
     // 0 … 1; others are clamped).
-    const std::uint32_t threshold =
-        static_cast<std::uint32_t>(std::clamp(t, 0.0, static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
+    return static_cast<std::uint32_t>(
+        std::clamp(t, 0.0, static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
+}
+
+void thresholdBits(const std::vector<std::uint32_t>& samples, std::uint32_t threshold, Common::BitCyclicArray& bits) {
     if (static_cast<std::size_t>(bits.length()) == samples.size()) {
         bits.setEach([&](std::size_t i) { return level(samples[i]) < threshold; });
         return;
     }
     for (std::size_t i = 0; i < samples.size(); ++i) bits.set(static_cast<int>(i), level(samples[i]) < threshold);
+}
+
+void thresholdBits(const std::vector<std::uint32_t>& samples, std::uint32_t lo, std::uint32_t hi, float fraction,
+                   Common::BitCyclicArray& bits) {
+    thresholdBits(samples, thresholdAt(lo, hi, fraction), bits);
+}
+
+// Whether the ring's bits at the threshold would give an orientation: its corner marks
+// alone, read straight from the samples. Most thresholds of a ring that holds no mode
+// message fail here, and the decoder then sets nothing in the record (mode message and
+// rune alike), so the whole ring need not be made.
+bool cornersOrient(const std::vector<std::uint32_t>& samples, std::uint32_t threshold) {
+    const std::int64_t n = static_cast<std::int64_t>(samples.size());
+    if (n < 4) return false;
+    const std::int64_t side = n / 4;
+    std::array<int, 4> dark{};
+    for (std::int64_t c = 0; c < 4; ++c)
+        for (std::int64_t k = c * side - 1; k <= c * side + 1; ++k) {
+            const std::size_t at = static_cast<std::size_t>((k % n + n) % n);
+            dark[static_cast<std::size_t>(c)] += level(samples[at]) < threshold ? 1 : 0;
+        }
+    return AztecDecoder::cornerMarksOrient(dark);
 }
 
 struct Extremes {
@@ -84,8 +111,15 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples)
     Common::BitCyclicArray ring(static_cast<int>(samples.size()));
     // The extremes are the same at every threshold.
     const Extremes e = extremesOf(samples);
+    std::array<std::uint32_t, thresholds.size()> levels{};
+    std::array<bool, thresholds.size()> oriented{};
     for (std::size_t t = 0; t < thresholds.size(); ++t) {
-        thresholdBits(samples, e.lo, e.hi, thresholds[t], ring);
+        levels[t] = thresholdAt(e.lo, e.hi, thresholds[t]);
+        oriented[t] = cornersOrient(samples, levels[t]);
+    }
+    for (std::size_t t = 0; t < thresholds.size(); ++t) {
+        if (!oriented[t]) continue;
+        thresholdBits(samples, levels[t], ring);
         int corrections = 0;
         if (AztecDecoder::processBullsEyeData(&barcode, &ring, false, corrections) && dataFitsLayers(barcode) &&
             (t < firstOuterThreshold || corrections == 0)) {
@@ -96,8 +130,9 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples)
     }
     // No mode message: a compact ring may be a rune, whose ring is all there is.
     if (barcode.subtype == Compact)
-        for (float fraction : thresholds) {
-            thresholdBits(samples, e.lo, e.hi, fraction, ring);
+        for (std::size_t t = 0; t < thresholds.size(); ++t) {
+            if (!oriented[t]) continue;
+            thresholdBits(samples, levels[t], ring);
             if (AztecDecoder::processRuneRing(&barcode, &ring)) {
                 barcode.modeCorrections = 0;
                 barcode.modeWithoutSpare = false;
