@@ -258,6 +258,8 @@ bool AztecDecoder::processBullsEyeData(BarCode* barcode, BitCyclicArray* ring, b
 }
 
 bool AztecDecoder::cornerMarksOrient(const std::array<int, 4>& darkAtCorners) {
+    // Every orientation has six dark marks: most rings fail on the count alone.
+    if (darkAtCorners[0] + darkAtCorners[1] + darkAtCorners[2] + darkAtCorners[3] != 6) return false;
     return orientationOf(darkAtCorners) != nullptr;
 }
 

@@ -49,20 +49,38 @@ void thresholdBits(const std::vector<std::uint32_t>& samples, std::uint32_t lo, 
     thresholdBits(samples, thresholdAt(lo, hi, fraction), bits);
 }
 
-// Whether the ring's bits at the threshold would give an orientation: its corner marks
-// alone, read straight from the samples. Most thresholds of a ring that holds no mode
-// message fail here, and the decoder then sets nothing in the record (mode message and
-// rune alike), so the whole ring need not be made.
-bool cornersOrient(const std::vector<std::uint32_t>& samples, std::uint32_t threshold) {
+// The levels of the samples at the ring's corner marks: the one before, at and after each
+// side's start, as the decoder reads them (top-left, top-right, bottom-right, bottom-left).
+// Empty for a ring too short to have sides.
+struct CornerLevels {
+    bool sided = false;
+    std::array<std::array<std::uint32_t, 3>, 4> level{};
+};
+
+CornerLevels cornerLevels(const std::vector<std::uint32_t>& samples) {
+    CornerLevels c;
     const std::int64_t n = static_cast<std::int64_t>(samples.size());
-    if (n < 4) return false;
+    if (n < 4) return c;
+    c.sided = true;
     const std::int64_t side = n / 4;
-    std::array<int, 4> dark{};
-    for (std::int64_t c = 0; c < 4; ++c)
-        for (std::int64_t k = c * side - 1; k <= c * side + 1; ++k) {
-            const std::size_t at = static_cast<std::size_t>((k % n + n) % n);
-            dark[static_cast<std::size_t>(c)] += level(samples[at]) < threshold ? 1 : 0;
+    for (std::int64_t corner = 0; corner < 4; ++corner)
+        for (std::int64_t k = 0; k < 3; ++k) {
+            const std::int64_t at = ((corner * side - 1 + k) % n + n) % n;
+            c.level[static_cast<std::size_t>(corner)][static_cast<std::size_t>(k)] =
+                level(samples[static_cast<std::size_t>(at)]);
         }
+    return c;
+}
+
+// Whether the ring's bits at the threshold would give an orientation: its corner marks
+// alone. Most thresholds of a ring that holds no mode message fail here, and the decoder
+// then sets nothing in the record (mode message and rune alike), so the whole ring need
+// not be made.
+bool cornersOrient(const CornerLevels& corners, std::uint32_t threshold) {
+    if (!corners.sided) return false;
+    std::array<int, 4> dark{};
+    for (std::size_t c = 0; c < 4; ++c)
+        for (std::uint32_t l : corners.level[c]) dark[c] += l < threshold ? 1 : 0;
     return AztecDecoder::cornerMarksOrient(dark);
 }
 
@@ -113,9 +131,10 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples)
     const Extremes e = extremesOf(samples);
     std::array<std::uint32_t, thresholds.size()> levels{};
     std::array<bool, thresholds.size()> oriented{};
+    const CornerLevels corners = cornerLevels(samples);
     for (std::size_t t = 0; t < thresholds.size(); ++t) {
         levels[t] = thresholdAt(e.lo, e.hi, thresholds[t]);
-        oriented[t] = cornersOrient(samples, levels[t]);
+        oriented[t] = cornersOrient(corners, levels[t]);
     }
     for (std::size_t t = 0; t < thresholds.size(); ++t) {
         if (!oriented[t]) continue;
