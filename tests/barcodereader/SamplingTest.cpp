@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "barcodereader/ReaderFixtures.h"
-#include "core/barcode/SampleMapping.h"
+#include "core/barcode/LatestMapping.h"
 #include "core/math/LinearAlgebra.h"
 
 namespace {
@@ -57,7 +57,7 @@ TEST(RingBits, EqualSamplesAreAllLight) {
 // The latest mapping is kept for the same points, bit for bit; other points, a signed
 // zero among them, get their own, and going back finds the first again.
 TEST(Sampling, MappingKeptOnlyForTheSamePoints) {
-    using AztecCore::Barcode::SampleMapping;
+    using AztecCore::Barcode::LatestMapping;
     using AztecCore::Math::LinearAlgebra;
     using AztecCore::Math::Transformation;
     const std::array<PointF, 4> square = {PointF(-3, -3), PointF(3, -3), PointF(3, 3), PointF(-3, 3)};
@@ -72,15 +72,12 @@ TEST(Sampling, MappingKeptOnlyForTheSamePoints) {
         const double y[8] = {b.c0, b.c1, b.c2, b.c3, b.c4, b.c5, b.c6, b.c7};
         return std::memcmp(x, y, sizeof(x)) == 0;
     };
-    SampleMapping sampling;
+    LatestMapping latest;
     for (std::size_t k : {0, 0, 1, 0, 2, 3, 3, 2, 1}) {
         const std::array<PointF, 4>& q = corners[k];
-        sampling.set(square[0], square[1], square[2], square[3], q[0], q[1], q[2], q[3]);
         const Transformation fresh = LinearAlgebra::calc4PointsTransformation(square[0], square[1], square[2],
                                                                               square[3], q[0], q[1], q[2], q[3]);
-        EXPECT_TRUE(same(sampling.mapping, fresh)) << k;
-        // What the sampling did with the mapping in between is no part of the next one.
-        sampling.mapping = SampleMapping::shiftedByHalfPixel(sampling.mapping);
+        EXPECT_TRUE(same(latest.of(square[0], square[1], square[2], square[3], q[0], q[1], q[2], q[3]), fresh)) << k;
     }
 }
 

@@ -1,7 +1,6 @@
 #include "core/barcode/SampleMapping.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "core/math/LinearAlgebra.h"
 
@@ -10,16 +9,7 @@ namespace Barcode {
 
 void SampleMapping::set(Math::PointF p1, Math::PointF p2, Math::PointF p3, Math::PointF p4, Math::PointF q1,
                         Math::PointF q2, Math::PointF q3, Math::PointF q4) {
-    const std::array<Math::PointF, 8> points = {p1, p2, p3, p4, q1, q2, q3, q4};
-    // Bit for bit: the same points give the same solution, signed zeros and NaNs included.
-    if (latestKept && std::memcmp(points.data(), latestPoints.data(), sizeof(points)) == 0) {
-        mapping = latestMapping;
-        return;
-    }
     mapping = Math::LinearAlgebra::calc4PointsTransformation(p1, p2, p3, p4, q1, q2, q3, q4);
-    latestPoints = points;
-    latestMapping = mapping;
-    latestKept = true;
 }
 
 void SampleMapping::noteSample(Math::PointF p) {

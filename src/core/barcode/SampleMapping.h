@@ -16,8 +16,7 @@ public:
     Math::PointF samplePoint;
     Math::PointF sampleImagePoint;
 
-    // The mapping that sends p1 … p4 to q1 … q4. The readings of one bull's-eye's mode
-    // ring ask for the same corners' mapping again and again: the latest one is kept.
+    // The mapping that sends p1 … p4 to q1 … q4.
     void set(Math::PointF p1, Math::PointF p2, Math::PointF p3, Math::PointF p4, Math::PointF q1, Math::PointF q2,
              Math::PointF q3, Math::PointF q4);
     // Records a sample taken at the module position p.
@@ -31,12 +30,6 @@ public:
     // that truncating them picks the pixel nearest to the point.
     static Math::Transformation affineFromCorners(const std::array<Math::PointF, 4>& corners, double k);
     static bool allFinite(const Math::Transformation& t);
-
-private:
-    // The points of the latest mapping set, bit for bit, and that mapping.
-    std::array<Math::PointF, 8> latestPoints{};
-    Math::Transformation latestMapping;
-    bool latestKept = false;
 };
 
 }  // namespace Barcode
