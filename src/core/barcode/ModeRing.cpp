@@ -59,16 +59,15 @@ struct CornerLevels {
 
 CornerLevels cornerLevels(const std::vector<std::uint32_t>& samples) {
     CornerLevels c;
-    const std::int64_t n = static_cast<std::int64_t>(samples.size());
+    const std::size_t n = samples.size();
     if (n < 4) return c;
     c.sided = true;
-    const std::int64_t side = n / 4;
-    for (std::int64_t corner = 0; corner < 4; ++corner)
-        for (std::int64_t k = 0; k < 3; ++k) {
-            const std::int64_t at = ((corner * side - 1 + k) % n + n) % n;
-            c.level[static_cast<std::size_t>(corner)][static_cast<std::size_t>(k)] =
-                level(samples[static_cast<std::size_t>(at)]);
-        }
+    const std::size_t side = n / 4;
+    for (std::size_t corner = 0; corner < 4; ++corner) {
+        const std::size_t start = corner * side;
+        c.level[corner] = {level(samples[start == 0 ? n - 1 : start - 1]), level(samples[start]),
+                           level(samples[start + 1 < n ? start + 1 : 0])};
+    }
     return c;
 }
 
@@ -129,16 +128,11 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples)
     Common::BitCyclicArray ring(static_cast<int>(samples.size()));
     // The extremes are the same at every threshold.
     const Extremes e = extremesOf(samples);
-    std::array<std::uint32_t, thresholds.size()> levels{};
-    std::array<bool, thresholds.size()> oriented{};
     const CornerLevels corners = cornerLevels(samples);
     for (std::size_t t = 0; t < thresholds.size(); ++t) {
-        levels[t] = thresholdAt(e.lo, e.hi, thresholds[t]);
-        oriented[t] = cornersOrient(corners, levels[t]);
-    }
-    for (std::size_t t = 0; t < thresholds.size(); ++t) {
-        if (!oriented[t]) continue;
-        thresholdBits(samples, levels[t], ring);
+        const std::uint32_t threshold = thresholdAt(e.lo, e.hi, thresholds[t]);
+        if (!cornersOrient(corners, threshold)) continue;
+        thresholdBits(samples, threshold, ring);
         int corrections = 0;
         if (AztecDecoder::processBullsEyeData(&barcode, &ring, false, corrections) && dataFitsLayers(barcode) &&
             (t < firstOuterThreshold || corrections == 0)) {
@@ -149,9 +143,10 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples)
     }
     // No mode message: a compact ring may be a rune, whose ring is all there is.
     if (barcode.subtype == Compact)
-        for (std::size_t t = 0; t < thresholds.size(); ++t) {
-            if (!oriented[t]) continue;
-            thresholdBits(samples, levels[t], ring);
+        for (float fraction : thresholds) {
+            const std::uint32_t threshold = thresholdAt(e.lo, e.hi, fraction);
+            if (!cornersOrient(corners, threshold)) continue;
+            thresholdBits(samples, threshold, ring);
             if (AztecDecoder::processRuneRing(&barcode, &ring)) {
                 barcode.modeCorrections = 0;
                 barcode.modeWithoutSpare = false;
