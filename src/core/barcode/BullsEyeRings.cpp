@@ -111,17 +111,19 @@ std::int32_t ringBudget(std::int32_t boxPixels) {
     return static_cast<std::int32_t>(std::int64_t{boxPixels} * 9 / 20);
 }
 
-// The nearest to the centre, over the four directions, of the scan's change `edge`
-// (-1 where a direction has none, or the distances are beyond any image).
-std::int64_t nearestChange(const BullsEyeRings::EdgeScan& scan, std::size_t edge) {
-    std::int64_t nearest = std::numeric_limits<std::int64_t>::max();
+// The nearest to the centre, over the four directions, of the scan's changes `edge` and
+// `edge + 1` (-1 where a direction has none, or the distances are beyond any image).
+std::array<std::int64_t, 2> nearestChanges(const BullsEyeRings::EdgeScan& scan, std::size_t edge) {
+    std::array<std::int64_t, 2> nearest = {std::numeric_limits<std::int64_t>::max(),
+                                           std::numeric_limits<std::int64_t>::max()};
     const std::int64_t centre[4] = {scan.cx, scan.cx, scan.cy, scan.cy};
-    for (std::size_t d = 0; d < 4; ++d) {
-        const std::int64_t at = scan.changes[d][edge];
-        if (at < 0) return -1;
-        nearest = std::min(nearest, std::abs(at - centre[d]));
-    }
-    if (nearest > (std::int64_t{1} << 30)) return -1;
+    for (std::size_t k = 0; k < 2; ++k)
+        for (std::size_t d = 0; d < 4 && nearest[k] >= 0; ++d) {
+            const std::int64_t at = scan.changes[d][edge + k];
+            nearest[k] = at < 0 ? -1 : std::min(nearest[k], std::abs(at - centre[d]));
+        }
+    for (std::int64_t& n : nearest)
+        if (n > (std::int64_t{1} << 30)) n = -1;
     return nearest;
 }
 
@@ -137,10 +139,11 @@ std::int64_t nearestChange(const BullsEyeRings::EdgeScan& scan, std::size_t edge
 // turn, so the core is never less than a third of that (0.35: room for a side slanted
 // up to 69 degrees by a tilt).
 std::int64_t coreRadius2(const BullsEyeRings::EdgeScan& scan, bool fullRange) {
-    const std::int64_t innerRing = nearestChange(scan, fullRange ? 3 : 1);
+    const std::array<std::int64_t, 2> nearest = nearestChanges(scan, fullRange ? 3 : 1);
+    const std::int64_t innerRing = nearest[0];
     if (innerRing < 0) return 0;
     const std::int64_t byInnerRing = innerRing * innerRing / 3;
-    const std::int64_t filledRing = nearestChange(scan, fullRange ? 4 : 2);
+    const std::int64_t filledRing = nearest[1];
     if (filledRing < 0) return byInnerRing;
     return std::max(byInnerRing, filledRing * filledRing / 8);
 }

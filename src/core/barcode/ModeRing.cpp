@@ -128,10 +128,13 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples)
     Common::BitCyclicArray ring(static_cast<int>(samples.size()));
     // The extremes are the same at every threshold.
     const Extremes e = extremesOf(samples);
-    const CornerLevels corners = cornerLevels(samples);
+    // A ring that holds a mode message mostly reads at the first threshold: the corner
+    // marks are looked at from the second on.
+    CornerLevels corners;
     for (std::size_t t = 0; t < thresholds.size(); ++t) {
         const std::uint32_t threshold = thresholdAt(e.lo, e.hi, thresholds[t]);
-        if (!cornersOrient(corners, threshold)) continue;
+        if (t == 1) corners = cornerLevels(samples);
+        if (t > 0 && !cornersOrient(corners, threshold)) continue;
         thresholdBits(samples, threshold, ring);
         int corrections = 0;
         if (AztecDecoder::processBullsEyeData(&barcode, &ring, false, corrections) && dataFitsLayers(barcode) &&
@@ -145,6 +148,7 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples)
     if (barcode.subtype == Compact)
         for (float fraction : thresholds) {
             const std::uint32_t threshold = thresholdAt(e.lo, e.hi, fraction);
+            if (!corners.sided) corners = cornerLevels(samples);
             if (!cornersOrient(corners, threshold)) continue;
             thresholdBits(samples, threshold, ring);
             if (AztecDecoder::processRuneRing(&barcode, &ring)) {
