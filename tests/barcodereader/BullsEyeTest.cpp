@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -10,6 +12,8 @@
 #include "core/math/StraightLine.h"
 
 #include "barcodereader/ReaderFixtures.h"
+#include "support/FrameSynthesizer.h"
+#include "support/ZintSymbol.h"
 
 namespace {
 
@@ -241,6 +245,86 @@ TEST(Corners, LightAreaFloodingTheRingsBoxIsNoRing) {
         EXPECT_GT(ring.count, 0) << fullRange;
         EXPECT_LE(ring.count, side * side * 9 / 20) << fullRange;
         EXPECT_LT(ring.count, side * side / 10) << fullRange;  // stopped in the core
+    }
+}
+
+// Thresholded texture as a centre search finds it: a dark blob whose light speckles lie
+// beside the centre pixel, a light band around the blob and a dark one around that. Along
+// the row and the column the changes come at 1, 2, 12 and 18 pixels, as a compact
+// bull's-eye's would with a speckle taken for its inner light ring; with `channel`, a light
+// run leads from the band's corner in to two pixels off the centre, where a bull's-eye has
+// its central module and inner rings.
+Canvas speckledBlob(bool channel) {
+    Canvas canvas(240, 240, 20);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 240; ++x) {
+            const int dx = x - 120;
+            const int dy = y - 120;
+            const int r = std::max(std::abs(dx), std::abs(dy));
+            const bool speckle = std::abs(dx) + std::abs(dy) == 1;
+            const bool run = channel && (dx - dy == 0 || dx - dy == 1) && r >= 2 && r <= 11 && dx < 0;
+            if ((r >= 12 && r <= 17) || speckle || run) canvas.set(x, y, 220);
+        }
+    return canvas;
+}
+
+// The speckle beside the centre leaves no core worth the name by the inner ring's change
+// (radius 1): the band's inner edge, twelve pixels out, keeps it at a third of that, and a
+// fill that runs in there is no ring. Without the run in, the band is the ring.
+TEST(Corners, FillRunningInBesideASpeckledCentreIsNoRing) {
+    for (bool channel : {false, true}) {
+        BarCodeReader reader;
+        kavtest::binariseWhole(reader, speckledBlob(channel));
+        BarCode record;
+        record.center = PointF(120, 120);
+        EXPECT_EQ(reader.findBullsEyeCorners(&record, false), !channel) << channel;
+        const Marks ring = marksOf(*reader.getMono(), BarCodeReader::ringMark);
+        // Without the run the whole band; with it the fill stopped in the core.
+        if (channel) {
+            EXPECT_LT(ring.count, 35 * 35 - 23 * 23);
+        } else {
+            EXPECT_EQ(ring.count, 35 * 35 - 23 * 23);
+        }
+    }
+}
+
+// Real symbols at the steepest tilts and blur the reader reads, turned half-way between
+// the axes where the rings' sides slant most across the scan: their ring fills keep clear
+// of the core, and the mode message is read from the located rings.
+TEST(Corners, TiltedAndBlurredSymbolsKeepClearOfTheCore) {
+    struct Case {
+        const char* name;
+        int size;
+        double moduleSize, rotation, tiltX, tiltY, blur;
+    };
+    const Case cases[] = {
+        {"compact_tilt_45", 2, 5.0, 45.0, 45.0, 0.0, 0.5},
+        {"compact_tilt_diagonal", 2, 5.0, 30.0, 35.0, 35.0, 0.8},
+        {"compact_blur", 2, 4.0, 45.0, 20.0, -20.0, 1.5},
+        {"full_range_tilt_45", 12, 4.0, 45.0, 0.0, 45.0, 0.5},
+        {"full_range_tilt_diagonal", 12, 4.0, 60.0, -35.0, 35.0, 0.8},
+        {"full_range_blur", 12, 4.0, 45.0, 20.0, 20.0, 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kavtest::AztecOptions zint;
+        zint.size = c.size;
+        const kavtest::ZintSymbol symbol = kavtest::encodeAztec(std::string("ring-core-") + c.name, zint);
+        ASSERT_TRUE(symbol.ok()) << symbol.errorText;
+        kavtest::FrameOptions o;
+        o.moduleSize = c.moduleSize;
+        o.rotation = c.rotation;
+        o.tiltX = c.tiltX;
+        o.tiltY = c.tiltY;
+        o.blur = c.blur;
+        o.noise = 3.0;
+        const kavtest::Frame frame = kavtest::renderFrame(symbol, o);
+        AztecCore::Image::GrayBuf image(frame.pixels, frame.width, frame.height);
+        BarCodeReader reader;
+        reader.setGray(&image);
+        BarCode record;
+        ASSERT_TRUE(reader.readBullsEye(&record, PointI(frame.width / 2, frame.height / 2)));
+        EXPECT_EQ(record.subtype, symbol.compact ? AztecCore::Barcode::Compact : AztecCore::Barcode::FullRange);
     }
 }
 

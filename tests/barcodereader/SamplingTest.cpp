@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "barcodereader/ReaderFixtures.h"
+#include "core/barcode/LatestMapping.h"
+#include "core/math/LinearAlgebra.h"
 
 namespace {
 
@@ -48,6 +52,33 @@ TEST(RingBits, EqualSamplesAreAllLight) {
     reader.grayData2RawData(&none, view, 0.5f);  // nothing to do
     BitCyclicArray* null = nullptr;
     reader.grayData2RawData(&samples, null, 0.5f);
+}
+
+// The latest mapping is kept for the same points, bit for bit; other points, a signed
+// zero among them, get their own, and going back finds the first again.
+TEST(Sampling, MappingKeptOnlyForTheSamePoints) {
+    using AztecCore::Barcode::LatestMapping;
+    using AztecCore::Math::LinearAlgebra;
+    using AztecCore::Math::Transformation;
+    const std::array<PointF, 4> square = {PointF(-3, -3), PointF(3, -3), PointF(3, 3), PointF(-3, 3)};
+    const std::array<std::array<PointF, 4>, 4> corners = {{
+        {PointF(100.5, 80.25), PointF(160.0, 90.0), PointF(150.0, 150.0), PointF(95.0, 140.0)},
+        {PointF(100.5, 80.25), PointF(160.0, 90.0), PointF(150.0, 150.0), PointF(95.0, 140.5)},
+        {PointF(0.0, 0.0), PointF(60.0, 0.0), PointF(60.0, 60.0), PointF(0.0, 60.0)},
+        {PointF(-0.0, 0.0), PointF(60.0, 0.0), PointF(60.0, 60.0), PointF(0.0, -0.0)},
+    }};
+    auto same = [](const Transformation& a, const Transformation& b) {
+        const double x[8] = {a.c0, a.c1, a.c2, a.c3, a.c4, a.c5, a.c6, a.c7};
+        const double y[8] = {b.c0, b.c1, b.c2, b.c3, b.c4, b.c5, b.c6, b.c7};
+        return std::memcmp(x, y, sizeof(x)) == 0;
+    };
+    LatestMapping latest;
+    for (std::size_t k : {0, 0, 1, 0, 2, 3, 3, 2, 1}) {
+        const std::array<PointF, 4>& q = corners[k];
+        const Transformation fresh = LinearAlgebra::calc4PointsTransformation(square[0], square[1], square[2],
+                                                                              square[3], q[0], q[1], q[2], q[3]);
+        EXPECT_TRUE(same(latest.of(square[0], square[1], square[2], square[3], q[0], q[1], q[2], q[3]), fresh)) << k;
+    }
 }
 
 TEST(Sampling, PixelTruncatesTowardZero) {

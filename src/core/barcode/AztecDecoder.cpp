@@ -121,12 +121,16 @@ int darkAround(const BitCyclicArray& ring, int k) {
     return (ring.get(k - 1) ? 1 : 0) + (ring.get(k) ? 1 : 0) + (ring.get(k + 1) ? 1 : 0);
 }
 
-const Orientation* findOrientation(const BitCyclicArray& ring, int sideLength) {
-    std::array<int, 4> counts{};
-    for (int c = 0; c < 4; ++c) counts[static_cast<std::size_t>(c)] = darkAround(ring, c * sideLength);
+const Orientation* orientationOf(const std::array<int, 4>& counts) {
     for (const Orientation& orientation : kOrientations)
         if (orientation.darkAtCorners == counts) return &orientation;
     return nullptr;
+}
+
+const Orientation* findOrientation(const BitCyclicArray& ring, int sideLength) {
+    std::array<int, 4> counts{};
+    for (int c = 0; c < 4; ++c) counts[static_cast<std::size_t>(c)] = darkAround(ring, c * sideLength);
+    return orientationOf(counts);
 }
 
 // Copies the message bits of the ring's four sides, starting at ring bit s,
@@ -251,6 +255,12 @@ bool AztecDecoder::processBullsEyeData(BarCode* barcode, BitCyclicArray* ring, b
     if (!withinCheckWords(corrections, compact)) return false;
     takeModeMessage(barcode, message, compact);
     return true;
+}
+
+bool AztecDecoder::cornerMarksOrient(const std::array<int, 4>& darkAtCorners) {
+    // Every orientation has six dark marks: most rings fail on the count alone.
+    if (darkAtCorners[0] + darkAtCorners[1] + darkAtCorners[2] + darkAtCorners[3] != 6) return false;
+    return orientationOf(darkAtCorners) != nullptr;
 }
 
 bool AztecDecoder::processBullsEyeDataWithUnknown(BarCode* barcode, const BitCyclicArray& ring,

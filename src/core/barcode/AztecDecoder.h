@@ -52,6 +52,10 @@ public:
     // a value of 0 … 255 and nothing follows. Taken only when the ring needs no
     // correction; fills the record's orientation and rune fields, with no layers.
     static bool processRuneRing(BarCode* barcode, Common::BitCyclicArray* ring);
+    // Whether the dark marks at a ring's corners (top-left, top-right, bottom-right,
+    // bottom-left: the bits before, at and after each side's start) give an orientation.
+    // Without one, neither reading of a ring sets anything in the record.
+    static bool cornerMarksOrient(const std::array<int, 4>& darkAtCorners);
     // A rune's payload: its value as three decimal digits ("007"); null for a
     // record that is no rune.
     static std::unique_ptr<std::vector<std::uint8_t>> runePayload(const BarCode* barcode);

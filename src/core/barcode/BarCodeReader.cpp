@@ -614,7 +614,8 @@ bool BarCodeReader::readModeRing(BarCode& barcode, double scale, bool nearestPix
     }
     const double dk = k;
     const std::array<PointF, 4>& c = barcode.corners;
-    setTransform(PointF(-dk, -dk), PointF(dk, -dk), PointF(dk, dk), PointF(-dk, dk), c[0], c[1], c[2], c[3]);
+    sampling.mapping =
+        modeRingMapping.of(PointF(-dk, -dk), PointF(dk, -dk), PointF(dk, dk), PointF(-dk, dk), c[0], c[1], c[2], c[3]);
     const Math::Transformation cornerMapping = sampling.mapping;
     if (nearestPixel) sampling.mapping = SampleMapping::shiftedByHalfPixel(cornerMapping);
 

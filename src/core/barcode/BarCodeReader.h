@@ -18,6 +18,7 @@
 #include "core/barcode/PlanePool.h"
 #include "core/barcode/ReferenceGrid.h"
 #include "core/barcode/RegionFill.h"
+#include "core/barcode/LatestMapping.h"
 #include "core/barcode/SampleMapping.h"
 #include "core/barcode/ShearedRings.h"
 #include "core/barcode/WrittenRows.h"
@@ -330,6 +331,8 @@ private:
     // A fallback's module greys, taken for moduleImage only when the fallback wins.
     std::unique_ptr<Image::GrayBuf> trialModules;
     SampleMapping sampling;
+    // The mode ring's corner mapping, solved once for the readings of one bull's-eye.
+    LatestMapping modeRingMapping;
     RegionFill fill;
     LatestFill latestFill;
     // The pixels the latest centre search binarised.

@@ -111,23 +111,41 @@ std::int32_t ringBudget(std::int32_t boxPixels) {
     return static_cast<std::int32_t>(std::int64_t{boxPixels} * 9 / 20);
 }
 
+// The nearest to the centre, over the four directions, of the scan's changes `edge` and
+// `edge + 1` (-1 where a direction has none, or the distances are beyond any image).
+std::array<std::int64_t, 2> nearestChanges(const BullsEyeRings::EdgeScan& scan, std::size_t edge) {
+    std::array<std::int64_t, 2> nearest = {std::numeric_limits<std::int64_t>::max(),
+                                           std::numeric_limits<std::int64_t>::max()};
+    const std::int64_t centre[4] = {scan.cx, scan.cx, scan.cy, scan.cy};
+    for (std::size_t k = 0; k < 2; ++k)
+        for (std::size_t d = 0; d < 4 && nearest[k] >= 0; ++d) {
+            const std::int64_t at = scan.changes[d][edge + k];
+            nearest[k] = at < 0 ? -1 : std::min(nearest[k], std::abs(at - centre[d]));
+        }
+    for (std::int64_t& n : nearest)
+        if (n > (std::int64_t{1} << 30)) n = -1;
+    return nearest;
+}
+
 // Inside the dark ring that the filled light ring encloses lie the inner rings and the
 // centre, walled off by two dark rings: a light fill that gets in there is texture
 // flooding the box, or a ring broken twice over. The inner light ring's outer edge (the
 // second change for the compact ring, the fourth for the full-range one) lies along the
 // axes at 1 to 1.41 times its distance from the centre as the ring turns, nearer where a
 // tilt shortens an axis: the core is the disc of 0.58 times the nearest of the four.
+// A centre at the rim of a texture's blob sees a speckle beside it as that ring, and the
+// disc shrinks to nothing; the filled ring itself keeps away from the centre by at least
+// 0.7 times its inner edge's nearest distance along the axes (the next change) at any
+// turn, so the core is never less than a third of that (0.35: room for a side slanted
+// up to 69 degrees by a tilt).
 std::int64_t coreRadius2(const BullsEyeRings::EdgeScan& scan, bool fullRange) {
-    const std::size_t edge = fullRange ? 3 : 1;
-    std::int64_t nearest = std::numeric_limits<std::int64_t>::max();
-    const std::int64_t centre[4] = {scan.cx, scan.cx, scan.cy, scan.cy};
-    for (std::size_t d = 0; d < 4; ++d) {
-        const std::int64_t at = scan.changes[d][edge];
-        if (at < 0) return 0;
-        nearest = std::min(nearest, std::abs(at - centre[d]));
-    }
-    if (nearest > (std::int64_t{1} << 30)) return 0;
-    return nearest * nearest / 3;
+    const std::array<std::int64_t, 2> nearest = nearestChanges(scan, fullRange ? 3 : 1);
+    const std::int64_t innerRing = nearest[0];
+    if (innerRing < 0) return 0;
+    const std::int64_t byInnerRing = innerRing * innerRing / 3;
+    const std::int64_t filledRing = nearest[1];
+    if (filledRing < 0) return byInnerRing;
+    return std::max(byInnerRing, filledRing * filledRing / 8);
 }
 
 }  // namespace

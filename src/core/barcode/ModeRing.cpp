@@ -1,6 +1,9 @@
 #include "core/barcode/ModeRing.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 
 #include "core/barcode/AztecDecoder.h"
@@ -24,19 +27,60 @@ bool noCheckWordSpare(const BarCode& barcode, int corrections) {
 // pull every threshold far above the ring and turn every other sample dark.
 std::uint32_t level(std::uint32_t sample) { return std::min<std::uint32_t>(sample, 255); }
 
-void thresholdBits(const std::vector<std::uint32_t>& samples, std::uint32_t lo, std::uint32_t hi, float fraction,
-                   Common::BitCyclicArray& bits) {
+std::uint32_t thresholdAt(std::uint32_t lo, std::uint32_t hi, float fraction) {
     const double f = fraction;
     const double t = static_cast<double>(lo) * (1.0 - f) + static_cast<double>(hi) * f;
     // t lies between two samples, so it converts without overflow (for fractions within
     // 0 … 1; others are clamped).
-    const std::uint32_t threshold =
-        static_cast<std::uint32_t>(std::clamp(t, 0.0, static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
+    return static_cast<std::uint32_t>(
+        std::clamp(t, 0.0, static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
+}
+
+void thresholdBits(const std::vector<std::uint32_t>& samples, std::uint32_t threshold, Common::BitCyclicArray& bits) {
     if (static_cast<std::size_t>(bits.length()) == samples.size()) {
         bits.setEach([&](std::size_t i) { return level(samples[i]) < threshold; });
         return;
     }
     for (std::size_t i = 0; i < samples.size(); ++i) bits.set(static_cast<int>(i), level(samples[i]) < threshold);
+}
+
+void thresholdBits(const std::vector<std::uint32_t>& samples, std::uint32_t lo, std::uint32_t hi, float fraction,
+                   Common::BitCyclicArray& bits) {
+    thresholdBits(samples, thresholdAt(lo, hi, fraction), bits);
+}
+
+// The levels of the samples at the ring's corner marks: the one before, at and after each
+// side's start, as the decoder reads them (top-left, top-right, bottom-right, bottom-left).
+// Empty for a ring too short to have sides.
+struct CornerLevels {
+    bool sided = false;
+    std::array<std::array<std::uint32_t, 3>, 4> level{};
+};
+
+CornerLevels cornerLevels(const std::vector<std::uint32_t>& samples) {
+    CornerLevels c;
+    const std::size_t n = samples.size();
+    if (n < 4) return c;
+    c.sided = true;
+    const std::size_t side = n / 4;
+    for (std::size_t corner = 0; corner < 4; ++corner) {
+        const std::size_t start = corner * side;
+        c.level[corner] = {level(samples[start == 0 ? n - 1 : start - 1]), level(samples[start]),
+                           level(samples[start + 1 < n ? start + 1 : 0])};
+    }
+    return c;
+}
+
+// Whether the ring's bits at the threshold would give an orientation: its corner marks
+// alone. Most thresholds of a ring that holds no mode message fail here, and the decoder
+// then sets nothing in the record (mode message and rune alike), so the whole ring need
+// not be made.
+bool cornersOrient(const CornerLevels& corners, std::uint32_t threshold) {
+    if (!corners.sided) return false;
+    std::array<int, 4> dark{};
+    for (std::size_t c = 0; c < 4; ++c)
+        for (std::uint32_t l : corners.level[c]) dark[c] += l < threshold ? 1 : 0;
+    return AztecDecoder::cornerMarksOrient(dark);
 }
 
 struct Extremes {
@@ -84,8 +128,14 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples)
     Common::BitCyclicArray ring(static_cast<int>(samples.size()));
     // The extremes are the same at every threshold.
     const Extremes e = extremesOf(samples);
+    // A ring that holds a mode message mostly reads at the first threshold: the corner
+    // marks are looked at from the second on.
+    CornerLevels corners;
     for (std::size_t t = 0; t < thresholds.size(); ++t) {
-        thresholdBits(samples, e.lo, e.hi, thresholds[t], ring);
+        const std::uint32_t threshold = thresholdAt(e.lo, e.hi, thresholds[t]);
+        if (t == 1) corners = cornerLevels(samples);
+        if (t > 0 && !cornersOrient(corners, threshold)) continue;
+        thresholdBits(samples, threshold, ring);
         int corrections = 0;
         if (AztecDecoder::processBullsEyeData(&barcode, &ring, false, corrections) && dataFitsLayers(barcode) &&
             (t < firstOuterThreshold || corrections == 0)) {
@@ -97,7 +147,10 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples)
     // No mode message: a compact ring may be a rune, whose ring is all there is.
     if (barcode.subtype == Compact)
         for (float fraction : thresholds) {
-            thresholdBits(samples, e.lo, e.hi, fraction, ring);
+            const std::uint32_t threshold = thresholdAt(e.lo, e.hi, fraction);
+            if (!corners.sided) corners = cornerLevels(samples);
+            if (!cornersOrient(corners, threshold)) continue;
+            thresholdBits(samples, threshold, ring);
             if (AztecDecoder::processRuneRing(&barcode, &ring)) {
                 barcode.modeCorrections = 0;
                 barcode.modeWithoutSpare = false;
