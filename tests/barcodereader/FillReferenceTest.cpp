@@ -20,6 +20,9 @@ struct ReferenceFill {
     bool ring;
     std::uint32_t mark;
     std::int64_t limit;
+    // Dark and light fills: the budget after which they end (0: none).
+    std::int64_t most = 0;
+    bool stopped = false;
     int splitX = 0, splitY = 0;
     std::int64_t sumX = 0, sumY = 0, count = 0;
     std::int32_t extremeDist[4] = {0, 0, 0, 0};
@@ -58,6 +61,11 @@ struct ReferenceFill {
     void run(int x, int y) {
         span(x, y);
         while (!seeds.empty() && (!ring || count < limit)) {
+            if (!ring && most > 0 && count >= most) {
+                stopped = true;
+                seeds.clear();
+                break;
+            }
             const auto [sx, sy] = seeds.front();
             span(sx, sy);
             seeds.pop_front();
@@ -65,18 +73,22 @@ struct ReferenceFill {
     }
 };
 
+// Rows up to 130 pixels, so that the span and seed scans cover several blocks and their
+// tails; the dark and light fills every other time with a budget, which ends them at a
+// point that depends on the order the spans are taken in.
 TEST(FillReference, FillsMatchThePixelByPixelDefinition) {
     std::mt19937 random(2024);
-    for (int trial = 0; trial < 400; ++trial) {
-        const int w = 5 + static_cast<int>(random() % 60);
+    for (int trial = 0; trial < 800; ++trial) {
+        const int w = 5 + static_cast<int>(random() % (trial % 2 == 0 ? 60 : 130));
         const int h = 5 + static_cast<int>(random() % 60);
         // Blobs of both classes plus stale marks of every kind.
         const std::uint8_t levels[] = {0, 85, 170, 255, 120, 140, 150};
-        const int density = static_cast<int>(random() % 7);
+        // Out of 32: up to 31, runs of tens of pixels that cross the scans' blocks.
+        const int density = static_cast<int>(random() % 9) * 4 - (trial % 3 == 0 ? 1 : 0);
         GrayBuf mono = kavtest::binarised(kavtest::Canvas(w, h, 0));
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const bool keep = x > 0 && (random() % 8) < static_cast<unsigned>(density);
+                const bool keep = x > 0 && static_cast<int>(random() % 32) < density;
                 mono.set(x, y, keep ? mono.get(x - 1, y) : levels[random() % 7]);
             }
         GrayBuf copy(&mono);
@@ -93,8 +105,10 @@ TEST(FillReference, FillsMatchThePixelByPixelDefinition) {
         const int sy = static_cast<int>(random() % (h + 4)) - 2;
         const std::int64_t limit = 1 + static_cast<std::int64_t>(random() % (w * h));
 
+        const std::int64_t most = kind != 2 && random() % 2 == 0 ? 1 + static_cast<std::int64_t>(random() % (w * h / 2 + 1)) : 0;
         ReferenceFill expected{copy, clippedLeft, clippedTop, clippedRight, clippedBottom, kind != 0, kind == 2,
-                               kind == 0 ? 120u : kind == 1 ? 140u : 150u, limit, 0, 0, 0, 0, 0, {}, {}, {}, {}, {}, {}, {}};
+                               kind == 0 ? 120u : kind == 1 ? 140u : 150u, limit, most, false, 0, 0, 0, 0, 0,
+                               {}, {}, {}, {}, {}, {}, {}};
         expected.splitX = static_cast<int>(random() % w);
         expected.splitY = static_cast<int>(random() % h);
         expected.run(sx, sy);
@@ -108,12 +122,14 @@ TEST(FillReference, FillsMatchThePixelByPixelDefinition) {
         area.split = {expected.splitX, expected.splitY};
         const RegionFill::Kind kinds[] = {RegionFill::Kind::Dark, RegionFill::Kind::Light, RegionFill::Kind::Ring};
         RegionFill fill;
-        const RegionFill::Tally tally = fill.run(kinds[kind], mono, area, {sx, sy});
+        const RegionFill::Tally tally =
+            most > 0 ? fill.runUpTo(kinds[kind], mono, area, {sx, sy}, most) : fill.run(kinds[kind], mono, area, {sx, sy});
 
         SCOPED_TRACE("trial " + std::to_string(trial) + " kind " + std::to_string(kind));
         ASSERT_EQ(tally.count, expected.count);
         ASSERT_EQ(tally.sumX, expected.sumX);
         ASSERT_EQ(tally.sumY, expected.sumY);
+        ASSERT_EQ(tally.stopped, expected.stopped);
         // A ring fill stopped at its budget leaves the same seeds queued.
         ASSERT_EQ(fill.pendingSeeds(), expected.seeds.size());
         for (int y = 0; y < h; ++y)
