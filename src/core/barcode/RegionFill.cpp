@@ -5,7 +5,6 @@
 #include <cstring>
 #include <numeric>
 
-#include "core/barcode/ByteScan.h"
 #include "core/barcode/PixelCoordinates.h"
 
 #if defined(__SSE2__)
@@ -68,6 +67,27 @@ unsigned classBlock(const std::uint8_t* p) {
     return classBits<Light>(p, 1);
 }
 #endif
+
+constexpr unsigned blockMask = (1u << blockPixels) - 1u;
+
+// The end of the run of the class (light: Light) from `from` on: the first x in
+// [from, to) whose pixel is of the other class, or to; ByteScan::findClass of the other
+// class, inlined into the span, and a short run's pixels read as one block that ends at
+// to where the row has room for it.
+template <bool Light>
+[[gnu::always_inline]] inline std::int64_t runEnd(const std::uint8_t* row, std::int64_t from, std::int64_t to) {
+    std::int64_t x = from;
+    for (; x + blockPixels <= to; x += blockPixels) {
+        const unsigned others = ~classBlock<Light>(row + x) & blockMask;
+        if (others != 0) return x + __builtin_ctz(others);
+    }
+    if (x >= to) return to;
+    const std::int64_t n = to - x;
+    const unsigned bits = to >= blockPixels ? classBlock<Light>(row + to - blockPixels) >> (blockPixels - n)
+                                            : classBits<Light>(row + x, n);
+    const unsigned others = ~bits & ((1u << n) - 1u);
+    return others != 0 ? x + __builtin_ctz(others) : to;
+}
 
 // Hands every run of the class that starts in [from, to) on the rows above and below
 // (null: not looked at) to take(x, onBelow) as it is found, in ascending x, above before
@@ -427,7 +447,7 @@ template <RegionFill::Kind K>
     const int w = job.width;
     std::uint8_t* row = job.pixels + PixelCoordinates::index(0, y, w);
     const std::int64_t right = job.area.right;
-    const std::int64_t end = s < right ? ByteScan::findClass<!light>(row, s, right) : s;
+    const std::int64_t end = s < right ? runEnd<light>(row, s, right) : s;
     const std::int64_t n = end - s;
     if (n > 0) {
         std::memset(row + s, markOf<K>(), static_cast<std::size_t>(n));
@@ -474,7 +494,7 @@ void RegionFill::ringSpan(Job& job, std::int64_t s, std::int64_t y) {
     const int w = job.width;
     std::uint8_t* row = job.pixels + PixelCoordinates::index(0, y, w);
     const std::int64_t right = job.area.right;
-    const std::int64_t end = s < right ? ByteScan::findClass<false>(row, s, right) : s;
+    const std::int64_t end = s < right ? runEnd<true>(row, s, right) : s;
     std::int64_t n = end - s;
     bool spent = false;
     if (n > 0) {
