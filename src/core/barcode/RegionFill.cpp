@@ -89,14 +89,33 @@ template <bool Light>
     return others != 0 ? x + __builtin_ctz(others) : to;
 }
 
-// Hands every run of the class that starts in [from, to) on the rows above and below
-// (null: not looked at) to take(x, onBelow) as it is found, in ascending x, above before
-// below: the order of ByteScan::neighbourRunStarts, without a list between the scan and
-// the seeds. The pixel before from does not count; the pixels before to may be read.
+// Hands every run of the class (light: Light) that starts in [from, to) on the row to
+// take(x, onBelow), in ascending x. The pixel before from does not count; the pixels
+// before to may be read.
 template <bool Light, typename Take>
 [[gnu::always_inline]] inline void eachRunStart(const std::uint8_t* row, bool onBelow, std::int64_t from,
-                                                std::int64_t to, Take&& take);
+                                                std::int64_t to, Take&& take) {
+    auto hand = [&](unsigned starts, std::int64_t x) {
+        for (; starts != 0; starts &= starts - 1) take(x + __builtin_ctz(starts), onBelow);
+    };
+    unsigned carry = 0;
+    std::int64_t x = from;
+    for (; x + blockPixels <= to; x += blockPixels) {
+        const unsigned bits = classBlock<Light>(row + x);
+        hand(bits & ~((bits << 1) | carry), x);
+        carry = bits >> (blockPixels - 1);
+    }
+    if (x >= to) return;
+    const std::int64_t n = to - x;
+    // The block that ends at to, less the pixels before x (read, not taken).
+    const unsigned bits = to >= blockPixels ? classBlock<Light>(row + to - blockPixels) >> (blockPixels - n)
+                                            : classBits<Light>(row + x, n);
+    hand(bits & ~((bits << 1) | carry), x);
+}
 
+// The same on the rows above and below (null: not looked at), in ascending x, above
+// before below at equal x: the order of ByteScan::neighbourRunStarts, without a list
+// between the scan and the seeds.
 template <bool Light, typename Take>
 [[gnu::always_inline]] inline void eachNeighbourRunStart(const std::uint8_t* above, const std::uint8_t* below,
                                                          std::int64_t from, std::int64_t to, Take&& take) {
@@ -117,8 +136,8 @@ template <bool Light, typename Take>
     unsigned carryBelow = 0;
     std::int64_t x = from;
     for (; x + blockPixels <= to; x += blockPixels) {
-        const unsigned a = above != nullptr ? classBlock<Light>(above + x) : 0u;
-        const unsigned b = below != nullptr ? classBlock<Light>(below + x) : 0u;
+        const unsigned a = classBlock<Light>(above + x);
+        const unsigned b = classBlock<Light>(below + x);
         const unsigned startsAbove = a & ~((a << 1) | carryAbove);
         const unsigned startsBelow = b & ~((b << 1) | carryBelow);
         carryAbove = a >> (blockPixels - 1);
@@ -130,36 +149,14 @@ template <bool Light, typename Take>
     unsigned a = 0;
     unsigned b = 0;
     if (to >= blockPixels) {
-        // The block that ends at to, less the pixels before x (read, not taken).
         const auto unseen = static_cast<unsigned>(blockPixels - n);
-        a = above != nullptr ? classBlock<Light>(above + to - blockPixels) >> unseen : 0u;
-        b = below != nullptr ? classBlock<Light>(below + to - blockPixels) >> unseen : 0u;
+        a = classBlock<Light>(above + to - blockPixels) >> unseen;
+        b = classBlock<Light>(below + to - blockPixels) >> unseen;
     } else {
-        a = above != nullptr ? classBits<Light>(above + x, n) : 0u;
-        b = below != nullptr ? classBits<Light>(below + x, n) : 0u;
+        a = classBits<Light>(above + x, n);
+        b = classBits<Light>(below + x, n);
     }
     hand(a & ~((a << 1) | carryAbove), b & ~((b << 1) | carryBelow), x);
-}
-
-// The same on one row.
-template <bool Light, typename Take>
-[[gnu::always_inline]] inline void eachRunStart(const std::uint8_t* row, bool onBelow, std::int64_t from,
-                                                std::int64_t to, Take&& take) {
-    auto hand = [&](unsigned starts, std::int64_t x) {
-        for (; starts != 0; starts &= starts - 1) take(x + __builtin_ctz(starts), onBelow);
-    };
-    unsigned carry = 0;
-    std::int64_t x = from;
-    for (; x + blockPixels <= to; x += blockPixels) {
-        const unsigned bits = classBlock<Light>(row + x);
-        hand(bits & ~((bits << 1) | carry), x);
-        carry = bits >> (blockPixels - 1);
-    }
-    if (x >= to) return;
-    const std::int64_t n = to - x;
-    const unsigned bits = to >= blockPixels ? classBlock<Light>(row + to - blockPixels) >> (blockPixels - n)
-                                            : classBits<Light>(row + x, n);
-    hand(bits & ~((bits << 1) | carry), x);
 }
 
 }  // namespace
