@@ -350,12 +350,13 @@ std::int64_t RegionFill::walkLeftInRow(const std::uint8_t* row, std::int64_t x, 
     return x;
 }
 
-// The span step: the walk to the span's start, then the span itself.
+// The span step: the walk to the span's start, then the span itself. Inlined into the
+// fill's loop: on texture a span is a few tens of pixels, and a call per span cost about
+// a tenth of the fill.
 template <RegionFill::Kind K>
-void RegionFill::step(Job& job, std::int64_t x, std::int64_t y, SeedOrigin origin) {
+[[gnu::always_inline]] inline void RegionFill::step(Job& job, std::int64_t x, std::int64_t y, SeedOrigin origin) {
     const int w = job.width;
-    const int h = job.height;
-    if (PixelCoordinates::inside(x, y, w, h)) {
+    if (PixelCoordinates::inside(x, y, w, job.height)) {
         const std::uint8_t* row = job.pixels + PixelCoordinates::index(0, y, w);
         if (row[x] == markOf<K>()) return;
         if (job.area.left >= -1 && job.area.right <= w) {
@@ -367,6 +368,15 @@ void RegionFill::step(Job& job, std::int64_t x, std::int64_t y, SeedOrigin origi
             return;
         }
     }
+    stepAnywhere<K>(job, x, y, origin);
+}
+
+// The step from a seed off the image or in a window that reaches beyond it.
+template <RegionFill::Kind K>
+void RegionFill::stepAnywhere(Job& job, std::int64_t x, std::int64_t y, SeedOrigin origin) {
+    const int w = job.width;
+    const int h = job.height;
+    if (PixelCoordinates::inside(x, y, w, h) && job.pixels[PixelCoordinates::index(x, y, w)] == markOf<K>()) return;
     const std::int64_t s = walkLeft<K>(job, x, y) + 1;
     if (y >= 0 && y < h && s >= 0 && job.area.right <= w) {
         if constexpr (K == Kind::Ring)

@@ -161,6 +161,8 @@ private:
     template <Kind K>
     void step(Job& job, std::int64_t x, std::int64_t y, SeedOrigin origin = {});
     template <Kind K>
+    void stepAnywhere(Job& job, std::int64_t x, std::int64_t y, SeedOrigin origin);
+    template <Kind K>
     static bool fillableAt(const Job& job, std::int64_t x, std::int64_t y);
     template <Kind K>
     static std::int64_t walkLeft(const Job& job, std::int64_t x, std::int64_t y);
