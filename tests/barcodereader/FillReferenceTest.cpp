@@ -7,6 +7,7 @@
 
 #include "barcodereader/ReaderFixtures.h"
 #include "core/barcode/RegionFill.h"
+#include "support/FrameSynthesizer.h"
 
 namespace {
 
@@ -148,6 +149,52 @@ TEST(FillReference, FillsMatchThePixelByPixelDefinition) {
             fill.undoLatestRingMarks(mono);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) ASSERT_EQ(mono.get(x, y), original.get(x, y)) << x << "," << y;
+        }
+    }
+}
+
+// The start points' fills on blurred texture, as the camera search makes them: a window a
+// third of the frame across, thresholded texture whose regions cross it, the budget a
+// sixth of the window (which the fill meets in a place that depends on the order of its
+// spans) and none; windows inside the frame and cut by its sides.
+TEST(FillReference, TextureWindowsMatchThePixelByPixelDefinition) {
+    struct Case {
+        std::uint32_t seed;
+        int threshold;
+        int cx, cy;
+    };
+    const Case cases[] = {{11, 100, 240, 200}, {12, 110, 240, 200}, {13, 95, 100, 60}, {14, 105, 470, 390}};
+    for (const Case& c : cases) {
+        const kavtest::Frame frame = kavtest::blurredNoiseFrame(480, 400, 3.0, c.seed);
+        GrayBuf mono = kavtest::binarised(kavtest::Canvas(frame.width, frame.height, 0));
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) mono.set(x, y, frame.at(x, y) >= c.threshold ? 170 : 85);
+        const int r = 133;
+        RegionFill::Area area;
+        area.left = std::max(c.cx - r, 0);
+        area.top = std::max(c.cy - r, 0);
+        area.right = std::min(c.cx + r, frame.width - 1);
+        area.bottom = std::min(c.cy + r, frame.height - 1);
+        const bool light = mono.get(c.cx, c.cy) >= 128;
+        const std::int64_t sixth = (std::int64_t{area.right} - area.left) * (area.bottom - area.top) / 6;
+        for (const std::int64_t most : {sixth, std::int64_t{0}}) {
+            SCOPED_TRACE("seed " + std::to_string(c.seed) + " budget " + std::to_string(most));
+            GrayBuf copy(&mono);
+            GrayBuf filled(&mono);
+            ReferenceFill expected{copy, area.left, area.top, area.right, area.bottom, light, false,
+                                   light ? 140u : 120u, 0, most, false, 0, 0, 0, 0, 0,
+                                   {}, {}, {}, {}, {}, {}, {}};
+            expected.run(c.cx, c.cy);
+            RegionFill fill;
+            const RegionFill::Tally tally = fill.runUpTo(light ? RegionFill::Kind::Light : RegionFill::Kind::Dark,
+                                                         filled, area, {c.cx, c.cy}, most);
+            ASSERT_GT(tally.count, 1000);  // regions that cross much of the window
+            ASSERT_EQ(tally.count, expected.count);
+            ASSERT_EQ(tally.sumX, expected.sumX);
+            ASSERT_EQ(tally.sumY, expected.sumY);
+            ASSERT_EQ(tally.stopped, expected.stopped);
+            for (int y = 0; y < frame.height; ++y)
+                for (int x = 0; x < frame.width; ++x) ASSERT_EQ(filled.get(x, y), copy.get(x, y)) << x << "," << y;
         }
     }
 }
