@@ -5,8 +5,11 @@
 #include <cstring>
 #include <numeric>
 
-#include "core/barcode/ByteScan.h"
 #include "core/barcode/PixelCoordinates.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace AztecCore {
 namespace Barcode {
@@ -31,6 +34,131 @@ bool fillable(std::uint8_t v) {
     return K == RegionFill::Kind::Dark ? v < 128 : v >= 128;
 }
 
+// Bit k set where the pixel p[k] is of the class (light: Light), for the n pixels from p.
+template <bool Light>
+unsigned classBits(const std::uint8_t* p, std::int64_t n) {
+    unsigned bits = 0;
+    for (std::int64_t k = 0; k < n; ++k) bits |= static_cast<unsigned>((p[k] >= 128) == Light) << k;
+    return bits;
+}
+
+// The same for a block of pixels at once: sixteen through SSE2, eight from a word whose
+// top bits a multiply gathers into one byte, or one.
+#if defined(__SSE2__)
+constexpr int blockPixels = 16;
+template <bool Light>
+unsigned classBlock(const std::uint8_t* p) {
+    const auto light = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+    return Light ? light : ~light & 0xFFFFu;
+}
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr int blockPixels = 8;
+template <bool Light>
+unsigned classBlock(const std::uint8_t* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const auto light = static_cast<unsigned>(((word & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56);
+    return Light ? light : ~light & 0xFFu;
+}
+#else
+constexpr int blockPixels = 1;
+template <bool Light>
+unsigned classBlock(const std::uint8_t* p) {
+    return classBits<Light>(p, 1);
+}
+#endif
+
+constexpr unsigned blockMask = (1u << blockPixels) - 1u;
+
+// The end of the run of the class (light: Light) from `from` on: the first x in
+// [from, to) whose pixel is of the other class, or to; ByteScan::findClass of the other
+// class, inlined into the span, and a short run's pixels read as one block that ends at
+// to where the row has room for it.
+template <bool Light>
+[[gnu::always_inline]] inline std::int64_t runEnd(const std::uint8_t* row, std::int64_t from, std::int64_t to) {
+    std::int64_t x = from;
+    for (; x + blockPixels <= to; x += blockPixels) {
+        const unsigned others = ~classBlock<Light>(row + x) & blockMask;
+        if (others != 0) return x + __builtin_ctz(others);
+    }
+    if (x >= to) return to;
+    const std::int64_t n = to - x;
+    const unsigned bits = to >= blockPixels ? classBlock<Light>(row + to - blockPixels) >> (blockPixels - n)
+                                            : classBits<Light>(row + x, n);
+    const unsigned others = ~bits & ((1u << n) - 1u);
+    return others != 0 ? x + __builtin_ctz(others) : to;
+}
+
+// Hands every run of the class (light: Light) that starts in [from, to) on the row to
+// take(x, onBelow), in ascending x. The pixel before from does not count; the pixels
+// before to may be read.
+template <bool Light, typename Take>
+[[gnu::always_inline]] inline void eachRunStart(const std::uint8_t* row, bool onBelow, std::int64_t from,
+                                                std::int64_t to, Take&& take) {
+    auto hand = [&](unsigned starts, std::int64_t x) {
+        for (; starts != 0; starts &= starts - 1) take(x + __builtin_ctz(starts), onBelow);
+    };
+    unsigned carry = 0;
+    std::int64_t x = from;
+    for (; x + blockPixels <= to; x += blockPixels) {
+        const unsigned bits = classBlock<Light>(row + x);
+        hand(bits & ~((bits << 1) | carry), x);
+        carry = bits >> (blockPixels - 1);
+    }
+    if (x >= to) return;
+    const std::int64_t n = to - x;
+    // The block that ends at to, less the pixels before x (read, not taken).
+    const unsigned bits = to >= blockPixels ? classBlock<Light>(row + to - blockPixels) >> (blockPixels - n)
+                                            : classBits<Light>(row + x, n);
+    hand(bits & ~((bits << 1) | carry), x);
+}
+
+// The same on the rows above and below (null: not looked at), in ascending x, above
+// before below at equal x: the order of ByteScan::neighbourRunStarts, without a list
+// between the scan and the seeds.
+template <bool Light, typename Take>
+[[gnu::always_inline]] inline void eachNeighbourRunStart(const std::uint8_t* above, const std::uint8_t* below,
+                                                         std::int64_t from, std::int64_t to, Take&& take) {
+    if (above == nullptr || below == nullptr) {
+        // One row only, as beside a span that lies within the one that queued it.
+        if (above != nullptr) eachRunStart<Light>(above, false, from, to, take);
+        if (below != nullptr) eachRunStart<Light>(below, true, from, to, take);
+        return;
+    }
+    auto hand = [&](unsigned startsAbove, unsigned startsBelow, std::int64_t x) {
+        for (unsigned any = startsAbove | startsBelow; any != 0; any &= any - 1) {
+            const int k = __builtin_ctz(any);
+            if ((startsAbove >> k) & 1u) take(x + k, false);
+            if ((startsBelow >> k) & 1u) take(x + k, true);
+        }
+    };
+    unsigned carryAbove = 0;
+    unsigned carryBelow = 0;
+    std::int64_t x = from;
+    for (; x + blockPixels <= to; x += blockPixels) {
+        const unsigned a = classBlock<Light>(above + x);
+        const unsigned b = classBlock<Light>(below + x);
+        const unsigned startsAbove = a & ~((a << 1) | carryAbove);
+        const unsigned startsBelow = b & ~((b << 1) | carryBelow);
+        carryAbove = a >> (blockPixels - 1);
+        carryBelow = b >> (blockPixels - 1);
+        if ((startsAbove | startsBelow) != 0) hand(startsAbove, startsBelow, x);
+    }
+    if (x >= to) return;
+    const std::int64_t n = to - x;
+    unsigned a = 0;
+    unsigned b = 0;
+    if (to >= blockPixels) {
+        const auto unseen = static_cast<unsigned>(blockPixels - n);
+        a = classBlock<Light>(above + to - blockPixels) >> unseen;
+        b = classBlock<Light>(below + to - blockPixels) >> unseen;
+    } else {
+        a = classBits<Light>(above + x, n);
+        b = classBits<Light>(below + x, n);
+    }
+    hand(a & ~((a << 1) | carryAbove), b & ~((b << 1) | carryBelow), x);
+}
+
 }  // namespace
 
 PointF RegionFill::Tally::centroid() const {
@@ -40,7 +168,9 @@ PointF RegionFill::Tally::centroid() const {
 }
 
 RegionFill::Job RegionFill::jobFor(Image::GrayBuf& mono, const Area& area, Tally& tally) {
-    return {mono, area, tally, mono.getWidth(), mono.getHeight(), mono.getChannel()->pixels(), false, 0};
+    const int h = mono.getHeight();
+    return {mono, area, tally, mono.getWidth(), h, mono.getChannel()->pixels(), false, 0,
+            std::max<std::int64_t>(std::int64_t{area.top} + 1, 0), std::min<std::int64_t>(area.bottom, h)};
 }
 
 RegionFill::Tally RegionFill::run(Kind kind, Image::GrayBuf& mono, const Area& area, PointI seed) {
@@ -198,9 +328,52 @@ std::int64_t RegionFill::walkLeft(const Job& job, std::int64_t x, std::int64_t y
     return x;
 }
 
-// The span step: the walk to the span's start, then the span itself.
+// The walk of walkLeft along an image row when it cannot leave the image (left >= -1,
+// 0 <= x < width): eight pixels at a time while all of them are fillable. On texture a
+// seed lies several pixels right of its run's start.
 template <RegionFill::Kind K>
-void RegionFill::step(Job& job, std::int64_t x, std::int64_t y, SeedOrigin origin) {
+std::int64_t RegionFill::walkLeftInRow(const std::uint8_t* row, std::int64_t x, std::int64_t left) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The top bit of every byte that stops the walk: set on light pixels for the dark
+    // fill, clear for the others.
+    constexpr std::uint64_t topBits = 0x8080808080808080ull;
+    constexpr std::uint64_t flip = K == Kind::Dark ? 0 : topBits;
+    while (x - 7 > left) {
+        std::uint64_t word;
+        std::memcpy(&word, row + x - 7, sizeof word);
+        const std::uint64_t stops = (word & topBits) ^ flip;
+        if (stops != 0) return x - 7 + (63 - __builtin_clzll(stops)) / 8;
+        x -= 8;
+    }
+#endif
+    while (x > left && fillable<K>(row[x])) --x;
+    return x;
+}
+
+// The span step: the walk to the span's start, then the span itself. Inlined into the
+// fill's loop: on texture a span is a few tens of pixels, and a call per span cost about
+// a tenth of the fill.
+template <RegionFill::Kind K>
+[[gnu::always_inline]] inline void RegionFill::step(Job& job, std::int64_t x, std::int64_t y, SeedOrigin origin) {
+    const int w = job.width;
+    if (PixelCoordinates::inside(x, y, w, job.height)) {
+        const std::uint8_t* row = job.pixels + PixelCoordinates::index(0, y, w);
+        if (row[x] == markOf<K>()) return;
+        if (job.area.left >= -1 && job.area.right <= w) {
+            const std::int64_t s = walkLeftInRow<K>(row, x, job.area.left) + 1;
+            if constexpr (K == Kind::Ring)
+                ringSpan(job, s, y);
+            else
+                fastSpan<K>(job, s, y, origin);
+            return;
+        }
+    }
+    stepAnywhere<K>(job, x, y, origin);
+}
+
+// The step from a seed off the image or in a window that reaches beyond it.
+template <RegionFill::Kind K>
+void RegionFill::stepAnywhere(Job& job, std::int64_t x, std::int64_t y, SeedOrigin origin) {
     const int w = job.width;
     const int h = job.height;
     if (PixelCoordinates::inside(x, y, w, h) && job.pixels[PixelCoordinates::index(x, y, w)] == markOf<K>()) return;
@@ -281,7 +454,7 @@ template <RegionFill::Kind K>
     const int w = job.width;
     std::uint8_t* row = job.pixels + PixelCoordinates::index(0, y, w);
     const std::int64_t right = job.area.right;
-    const std::int64_t end = s < right ? ByteScan::findClass<!light>(row, s, right) : s;
+    const std::int64_t end = s < right ? runEnd<light>(row, s, right) : s;
     const std::int64_t n = end - s;
     if (n > 0) {
         std::memset(row + s, markOf<K>(), static_cast<std::size_t>(n));
@@ -309,18 +482,15 @@ template <RegionFill::Kind K>
                                                                  bool above, bool below, SeedOrigin origin) {
     const Area& area = job.area;
     const int w = job.width;
-    auto takesSeeds = [&](std::int64_t ny) { return ny > area.top && ny < area.bottom && ny >= 0 && ny < job.height; };
+    auto takesSeeds = [&](std::int64_t ny) { return ny >= job.firstSeedRow && ny < job.endSeedRow; };
     const std::uint8_t* rowAbove = above && takesSeeds(y - 1) ? row - w : nullptr;
     const std::uint8_t* rowBelow = below && takesSeeds(y + 1) ? row + w : nullptr;
     if (rowAbove == nullptr && rowBelow == nullptr) return;
-    ByteScan::neighbourRunStarts<K != Kind::Dark>(rowAbove, rowBelow, s, to, neighbourStarts);
-    for (const std::uint32_t start : neighbourStarts) {
-        const auto x = static_cast<std::int32_t>(start >> 1);
-        const bool onBelow = (start & 1) != 0;
-        if (!(x > area.left && x < area.right)) continue;
-        if (job.drains && (onBelow ? rowBelow : rowAbove)[x] == markOf<K>()) continue;
-        seeds.push_back({x, static_cast<std::int32_t>(onBelow ? y + 1 : y - 1), origin});
-    }
+    eachNeighbourRunStart<K != Kind::Dark>(rowAbove, rowBelow, s, to, [&](std::int64_t x, bool onBelow) {
+        if (!(x > area.left && x < area.right)) return;
+        if (job.drains && (onBelow ? rowBelow : rowAbove)[x] == markOf<K>()) return;
+        seeds.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(onBelow ? y + 1 : y - 1), origin});
+    });
 }
 
 // The ring span on an image row, taken at once as the pixel-by-pixel walk would take it:
@@ -331,7 +501,7 @@ void RegionFill::ringSpan(Job& job, std::int64_t s, std::int64_t y) {
     const int w = job.width;
     std::uint8_t* row = job.pixels + PixelCoordinates::index(0, y, w);
     const std::int64_t right = job.area.right;
-    const std::int64_t end = s < right ? ByteScan::findClass<false>(row, s, right) : s;
+    const std::int64_t end = s < right ? runEnd<true>(row, s, right) : s;
     std::int64_t n = end - s;
     bool spent = false;
     if (n > 0) {

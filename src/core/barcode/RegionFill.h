@@ -149,6 +149,9 @@ private:
         bool drains = false;
         // The dark and light fills end once they took this many pixels (0: never).
         std::int64_t stopAfter = 0;
+        // The rows firstSeedRow … endSeedRow - 1 take seeds: inside the window and the image.
+        std::int64_t firstSeedRow = 0;
+        std::int64_t endSeedRow = 0;
     };
     static Job jobFor(Image::GrayBuf& mono, const Area& area, Tally& tally);
     void noteWrites(const Image::GrayBuf& mono, const Area& area, Math::PointI seed);
@@ -158,9 +161,13 @@ private:
     template <Kind K>
     void step(Job& job, std::int64_t x, std::int64_t y, SeedOrigin origin = {});
     template <Kind K>
+    void stepAnywhere(Job& job, std::int64_t x, std::int64_t y, SeedOrigin origin);
+    template <Kind K>
     static bool fillableAt(const Job& job, std::int64_t x, std::int64_t y);
     template <Kind K>
     static std::int64_t walkLeft(const Job& job, std::int64_t x, std::int64_t y);
+    template <Kind K>
+    static std::int64_t walkLeftInRow(const std::uint8_t* row, std::int64_t x, std::int64_t left);
     template <Kind K>
     bool take(Job& job, std::int64_t x, std::int64_t y, std::uint8_t* pixel);
     void ringSpan(Job& job, std::int64_t s, std::int64_t y);
@@ -185,8 +192,6 @@ private:
     std::vector<Seed> seeds;
     std::size_t seedHead = 0;
     RingMarks ringLog;
-    // Run starts in the rows above and below a span, in the order they are queued.
-    std::vector<std::uint32_t> neighbourStarts;
     std::vector<std::uint32_t> labelTable;
     WrittenRows* written = nullptr;
 };
