@@ -67,10 +67,10 @@ ModeRing::Acceptance leftToData(int side) { return ModeRing::Acceptance{true, si
 class ModeLeftToData : public ::testing::TestWithParam<RingGlare> {};
 
 // The glare leaves fewer known words than the message's own check words need to vouch for
-// a solution: read as usual nothing is taken. Left to the data, the washed-out words take
-// every check word (the rim's too, as unknown), the message is the one written, marked for
-// the data to confirm, and the data reads.
-TEST_P(ModeLeftToData, EveryCheckWordSolvesAWashedOutWord) {
+// a solution, or half the ring washed out: read as usual nothing is taken. Left to the
+// data, the washed-out words take up to every check word (the rim's too, as unknown), the
+// message is the one written, marked for the data to confirm, and the data reads.
+TEST_P(ModeLeftToData, WashedOutWordsAreSolvedForTheDataToConfirm) {
     const RingGlare& g = GetParam();
     const ZintSymbol symbol = symbolOfSize(g.zintSize);
     const std::vector<std::uint32_t> samples = glaredSamples(symbol, g.first, g.count, g.rim);
@@ -104,7 +104,8 @@ TEST_P(ModeLeftToData, OnlyTheSideItWasPlacedFor) {
 INSTANTIATE_TEST_SUITE_P(Glares, ModeLeftToData,
                          ::testing::Values(RingGlare{"FullRangeSixWords", 8, 16, 24, false, 6},
                                            RingGlare{"FullRangeSixWordsWider", 8, 44, 26, false, 6},
-                                           RingGlare{"CompactFiveWordsWithRim", 3, 12, 18, true, 5}),
+                                           RingGlare{"CompactFiveWordsWithRim", 3, 12, 18, true, 5},
+                                           RingGlare{"CompactHalfWashedOut", 3, 0, 20, false, 4}),
                          [](const ::testing::TestParamInfo<RingGlare>& info) { return info.param.name; });
 
 // With every check word spent on the washed-out words, one known word read wrong makes

@@ -68,6 +68,12 @@ void ModeRing::bits(const std::vector<std::uint32_t>& samples, float fraction, C
 // The extremes of the ring without its saturated samples (a glare, the frame's outside),
 // which read light at any threshold; false unless most samples are unsaturated and differ.
 bool ModeRing::unsaturatedExtremes(const std::vector<std::uint32_t>& samples, std::uint32_t& lo, std::uint32_t& hi) {
+    return unsaturatedExtremes(samples, lo, hi, false);
+}
+
+// Left to the data to confirm, a ring half washed out still has its extremes in the other half.
+bool ModeRing::unsaturatedExtremes(const std::vector<std::uint32_t>& samples, std::uint32_t& lo, std::uint32_t& hi,
+                                   bool halfWillDo) {
     lo = 255;
     hi = 0;
     std::size_t unsaturated = 0;
@@ -81,7 +87,8 @@ bool ModeRing::unsaturatedExtremes(const std::vector<std::uint32_t>& samples, st
         lo = std::min(lo, s);
         hi = std::max(hi, s);
     }
-    return saturatedSeen && 2 * unsaturated > samples.size() && hi > lo;
+    const bool enough = halfWillDo ? 2 * unsaturated >= samples.size() : 2 * unsaturated > samples.size();
+    return saturatedSeen && enough && hi > lo;
 }
 
 bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples) {
@@ -125,7 +132,7 @@ bool ModeRing::readAccepting(BarCode& barcode, const std::vector<std::uint32_t>&
     // without the saturated samples a dim ring keeps its middle.
     std::uint32_t lo = 0;
     std::uint32_t hi = 0;
-    if (!unsaturatedExtremes(samples, lo, hi)) return false;
+    if (!unsaturatedExtremes(samples, lo, hi, acceptance.leftToData)) return false;
     for (std::size_t t = 0; t < firstOuterThreshold; ++t) {
         thresholdBits(samples, lo, hi, thresholds[t], ring);
         int corrections = 0;

@@ -67,6 +67,8 @@ public:
                                           std::uint32_t lo, std::uint32_t hi, const Common::BitCyclicArray& unknown,
                                           const Acceptance& acceptance);
     static bool unsaturatedExtremes(const std::vector<std::uint32_t>& samples, std::uint32_t& lo, std::uint32_t& hi);
+    static bool unsaturatedExtremes(const std::vector<std::uint32_t>& samples, std::uint32_t& lo, std::uint32_t& hi,
+                                    bool halfWillDo);
 };
 
 }  // namespace Barcode
