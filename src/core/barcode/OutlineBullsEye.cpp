@@ -49,58 +49,85 @@ Math::Transformation OutlineBullsEye::placeMapping(const GlareBullsEye::Place& p
                                                           image(-1, -1), image(1, -1), image(1, 1), image(-1, 1));
 }
 
-std::optional<double> OutlineBullsEye::extent(const Image::GrayView& frame, const GlareBullsEye::Place& place) {
-    if (!frame.isValid() || !(place.module >= 1.0 && place.module < 1e3) || !std::isfinite(place.centre.x) ||
-        !std::isfinite(place.centre.y) || !std::isfinite(place.turn))
-        return std::nullopt;
-    const Math::Transformation mapping = placeMapping(place);
-    constexpr int across = 2 * bandHalfWidth + 1;
-    // The samples first, for the middle of their unsaturated extremes.
-    // Beyond the frame: -1.
+namespace {
+
+constexpr int bandWidth = 2 * bandHalfWidth + 1;
+constexpr int saturatedSample = static_cast<int>(ModuleSampler::saturatedLevel);
+// A band sample beyond the frame.
+constexpr int outsideSample = -1;
+
+// The bands across the four axes, step by step out to `farthest`, each step's samples
+// side by side.
+std::vector<int> bandSamples(const Image::GrayView& frame, const Math::Transformation& mapping) {
     std::vector<int> samples;
-    samples.reserve(static_cast<std::size_t>(4 * farthest * across));
-    constexpr int saturated = static_cast<int>(ModuleSampler::saturatedLevel);
-    int lo = 255, hi = 0;
+    samples.reserve(static_cast<std::size_t>(4 * OutlineBullsEye::farthest * bandWidth));
     for (int axis = 0; axis < 4; ++axis)
-        for (int step = firstStep; step < farthest; ++step)
+        for (int step = firstStep; step < OutlineBullsEye::farthest; ++step)
             for (int a = -bandHalfWidth; a <= bandHalfWidth; ++a) {
                 const PointF m = stepAlong(axis, step, a);
                 PointF p;
                 mapping.transform(&m, &p);
-                const int v = insideFrame(frame, p) ? frame.at(static_cast<int>(p.x), static_cast<int>(p.y)) : -1;
-                samples.push_back(v);
-                if (v >= 0 && v < saturated) {
-                    lo = std::min(lo, v);
-                    hi = std::max(hi, v);
-                }
+                samples.push_back(insideFrame(frame, p) ? frame.at(static_cast<int>(p.x), static_cast<int>(p.y))
+                                                        : outsideSample);
             }
+    return samples;
+}
+
+// The middle of the unsaturated samples' extremes; none without contrast.
+std::optional<int> middleOf(const std::vector<int>& samples) {
+    int lo = 255, hi = 0;
+    for (const int v : samples) {
+        if (v == outsideSample || v >= saturatedSample) continue;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
     if (hi <= lo) return std::nullopt;
-    const int mid = (lo + hi) / 2;
-    double span = 0.0;
-    std::size_t at = 0;
-    for (int axis = 0; axis < 4; ++axis) {
-        int lastDark = 0;
-        int lightRun = 0;
-        bool ended = false;
-        for (int step = firstStep; step < farthest; ++step) {
-            bool dark = false, unknown = false, outside = false;
-            for (int a = 0; a < across; ++a) {
-                const int v = samples[at++];
-                outside = outside || v < 0;
-                if (v >= saturated) unknown = true;
-                else if (v < mid) dark = true;
-            }
-            if (ended) continue;
-            if (outside) break;
-            if (dark) {
-                lastDark = step;
-                lightRun = 0;
-            } else if (!unknown && ++lightRun >= lightRunToEnd) {
-                ended = true;
-            }
+    return (lo + hi) / 2;
+}
+
+// The last step of one axis's band with a dark sample before lightRunToEnd wholly light
+// ones (saturated samples tell nothing); none where the band leaves the frame first or
+// never ends. `first` is the axis's first sample.
+std::optional<int> lastDarkStep(const std::vector<int>& samples, std::size_t first, int mid) {
+    int lastDark = 0;
+    int lightRun = 0;
+    std::size_t at = first;
+    for (int step = firstStep; step < OutlineBullsEye::farthest; ++step) {
+        bool dark = false, unknown = false, outside = false;
+        for (int a = 0; a < bandWidth; ++a) {
+            const int v = samples[at++];
+            outside = outside || v == outsideSample;
+            if (v >= saturatedSample) unknown = true;
+            else if (v < mid) dark = true;
         }
-        if (!ended || lastDark == 0) return std::nullopt;
-        span += lastDark + 0.5;
+        if (outside) return std::nullopt;
+        if (dark) {
+            lastDark = step;
+            lightRun = 0;
+        } else if (!unknown && ++lightRun >= lightRunToEnd) {
+            if (lastDark == 0) return std::nullopt;
+            return lastDark;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<double> OutlineBullsEye::extent(const Image::GrayView& frame, const GlareBullsEye::Place& place) {
+    if (!frame.isValid() || !(place.module >= 1.0 && place.module < 1e3) || !std::isfinite(place.centre.x) ||
+        !std::isfinite(place.centre.y) || !std::isfinite(place.turn))
+        return std::nullopt;
+    const std::vector<int> samples = bandSamples(frame, placeMapping(place));
+    const std::optional<int> mid = middleOf(samples);
+    if (!mid) return std::nullopt;
+    const std::size_t perAxis = samples.size() / 4;
+    double span = 0.0;
+    for (std::size_t axis = 0; axis < 4; ++axis) {
+        const std::optional<int> last = lastDarkStep(samples, axis * perAxis, *mid);
+        if (!last) return std::nullopt;
+        // The last dark module's outer edge.
+        span += *last + 0.5;
     }
     return span / 2.0;
 }
