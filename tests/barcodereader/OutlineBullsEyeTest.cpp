@@ -45,7 +45,10 @@ class GlareOverBullsEye : public ::testing::TestWithParam<GlareFrame> {};
 
 // Each of these frames read nothing before: the glare over the bull's-eye left too little
 // of its rings for their fit to hold the mode ring within a module, and too few of the
-// ring's words for its own check words to vouch for the rest.
+// ring's words for its own check words to vouch for the rest. The two-layer symbol's
+// block is also a codeword with one check word more (once in 64 blocks): its message,
+// read through the outline with check words to spare, is not left to the data, which
+// would refuse it.
 TEST_P(GlareOverBullsEye, CameraFrameReads) {
     const GlareFrame& g = GetParam();
     const kavtest::CameraReading reading = kavtest::readCamera(kavtest::render(g));
@@ -78,6 +81,7 @@ TEST_P(GlareOverBullsEye, OutlineFitsTheSymbolsOwnSide) {
 INSTANTIATE_TEST_SUITE_P(
     Discs, GlareOverBullsEye,
     ::testing::Values(GlareFrame{"CompactOneLayer", 1, 20.0, 0.20, 90.0, 0.1},
+                      GlareFrame{"CompactTwoLayersBlockAlsoLonger", 2, 5.0, 0.10, 10.0, 0.0},
                       GlareFrame{"CompactThreeLayers", 3, 20.0, 0.15, 0.0, 0.1},
                       GlareFrame{"CompactFourLayers", 4, 20.0, 0.20, 135.0, 0.2},
                       GlareFrame{"FullRangeFiveLayers", 9, 20.0, 0.15, 45.0, 0.15},

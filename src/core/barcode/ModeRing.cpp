@@ -96,15 +96,6 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples)
 }
 
 bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples, const Acceptance& acceptance) {
-    if (!readAccepting(barcode, samples, acceptance)) return false;
-    // Tried on so many placings and sides, a message with a word or two to spare can be a
-    // chance one too.
-    if (acceptance.leftToData) barcode.modeWithoutSpare = true;
-    return true;
-}
-
-bool ModeRing::readAccepting(BarCode& barcode, const std::vector<std::uint32_t>& samples,
-                             const Acceptance& acceptance) {
     Common::BitCyclicArray ring(static_cast<int>(samples.size()));
     // The extremes are the same at every threshold.
     const Extremes e = extremesOf(samples);
@@ -207,7 +198,9 @@ bool ModeRing::solveAroundGlare(BarCode& barcode, const std::vector<std::uint32_
         if (AztecDecoder::processBullsEyeDataWithUnknown(&barcode, ring, unknown, wrongWords, erased, wrong) &&
             taken(barcode, acceptance)) {
             barcode.modeCorrections = erased + wrong;
-            barcode.modeWithoutSpare = false;
+            // Tried on so many placings and sides, a message solved with a check word or two
+            // to spare can be a chance one too.
+            barcode.modeWithoutSpare = acceptance.leftToData;
             return true;
         }
     }

@@ -33,7 +33,8 @@ public:
     // What a reading takes besides the messages its own check words vouch for. Under a
     // glare over most of the bull's-eye its ring's words can take every check word to
     // solve (leftToData): then only the data's check words can confirm the message, and
-    // every message such a reading gives is marked for them to confirm (modeWithoutSpare).
+    // every message such a reading solves around the glare is marked for them to confirm
+    // (modeWithoutSpare), as is one repaired with no check word to spare.
     // A ring placed by a symbol's outline of `side` modules (side > 0) gives only a
     // message of that side: placed for another side, it is sampled beside its modules.
     struct Acceptance {
@@ -46,9 +47,6 @@ public:
     // thresholds between the extremes of the unsaturated samples, when some are saturated.
     static bool read(BarCode& barcode, const std::vector<std::uint32_t>& samples);
     static bool read(BarCode& barcode, const std::vector<std::uint32_t>& samples, const Acceptance& acceptance);
-    // The reading itself, before leftToData marks its message for the data to confirm.
-    static bool readAccepting(BarCode& barcode, const std::vector<std::uint32_t>& samples,
-                              const Acceptance& acceptance);
     // Under a glare the inner thresholds between the unsaturated extremes, with the
     // saturated samples (and then their neighbours) as unknown bits.
     static constexpr std::size_t glareThresholds = 5;
