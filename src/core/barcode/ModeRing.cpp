@@ -24,6 +24,13 @@ bool noCheckWordSpare(const BarCode& barcode, int corrections) {
     return 2 * corrections >= (barcode.subtype == Compact ? 5 : 6);
 }
 
+// A message repaired with no check word to spare is one the data's check words must
+// confirm; so is any repaired one when readings are left to the data: tried on so many
+// placings and sides, a repair can land on a chance message.
+bool confirmedByDataOnly(const BarCode& barcode, int corrections, const ModeRing::Acceptance& acceptance) {
+    return noCheckWordSpare(barcode, corrections) || (acceptance.leftToData && corrections > 0);
+}
+
 // A sample beyond the frame is as light as a pixel can be: taken as it reads, it would
 // pull every threshold far above the ring and turn every other sample dark.
 std::uint32_t level(std::uint32_t sample) { return std::min<std::uint32_t>(sample, 255); }
@@ -105,7 +112,7 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples,
         if (AztecDecoder::processBullsEyeData(&barcode, &ring, false, corrections) && taken(barcode, acceptance) &&
             (t < firstOuterThreshold || corrections == 0)) {
             barcode.modeCorrections = corrections;
-            barcode.modeWithoutSpare = noCheckWordSpare(barcode, corrections);
+            barcode.modeWithoutSpare = confirmedByDataOnly(barcode, corrections, acceptance);
             return true;
         }
     }
@@ -129,7 +136,7 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples,
         int corrections = 0;
         if (AztecDecoder::processBullsEyeData(&barcode, &ring, false, corrections) && taken(barcode, acceptance)) {
             barcode.modeCorrections = corrections;
-            barcode.modeWithoutSpare = noCheckWordSpare(barcode, corrections);
+            barcode.modeWithoutSpare = confirmedByDataOnly(barcode, corrections, acceptance);
             return true;
         }
     }
