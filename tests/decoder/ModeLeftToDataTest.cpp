@@ -133,6 +133,33 @@ TEST(ModeLeftToDataGuard, AWrongKnownWordGivesNoPayload) {
 
 }
 
+// Left to the data, a message that its own check words repaired is marked for the data's
+// check words to confirm as well, however many of its check words were over: tried on so
+// many placings and sides, a repair can land on a chance message. One read as written is
+// taken as anywhere.
+TEST(ModeLeftToDataGuard, ARepairedMessageIsLeftToTheDataToo) {
+    const ZintSymbol symbol = symbolOfSize(8);
+    const std::vector<std::uint32_t> clean = glaredSamples(symbol, 0, 0, false);
+    std::vector<std::uint32_t> oneWrong = clean;
+    const std::size_t messageBit = 5;  // of the top side, between its corner marks
+    oneWrong[messageBit] = oneWrong[messageBit] == kDark ? kLight : kDark;
+    struct Case {
+        const std::vector<std::uint32_t>* samples;
+        int corrections;
+    };
+    for (const Case& c : {Case{&clean, 0}, Case{&oneWrong, 1}}) {
+        SCOPED_TRACE(c.corrections);
+        BarCode usual = recordFor(symbol);
+        ASSERT_TRUE(ModeRing::read(usual, *c.samples));
+        EXPECT_EQ(usual.modeCorrections, c.corrections);
+        EXPECT_FALSE(usual.modeWithoutSpare);
+        BarCode record = recordFor(symbol);
+        ASSERT_TRUE(ModeRing::read(record, *c.samples, leftToData(symbol.size)));
+        EXPECT_EQ(record.dataCodewords, symbol.dataCodewords);
+        EXPECT_EQ(record.modeWithoutSpare, c.corrections > 0);
+    }
+}
+
 // Nothing but the corner marks tells one orientation's solution from another's: where
 // the marks read leave two orientations (the glare over two opposite corners), the ring
 // is refused, however its words solve.
