@@ -317,6 +317,49 @@ bool AztecDecoder::processBullsEyeDataWithUnknown(BarCode* barcode, const BitCyc
     return false;
 }
 
+bool AztecDecoder::processBullsEyeDataLeftToData(BarCode* barcode, const BitCyclicArray& ring,
+                                                 const BitCyclicArray& unknown, int& erasedWords) {
+    erasedWords = 0;
+    if (barcode == nullptr || (barcode->subtype != Compact && barcode->subtype != FullRange)) return false;
+    const bool compact = barcode->subtype == Compact;
+    const int q = compact ? 10 : 14;
+    if (ring.length() != 4 * q || unknown.length() != ring.length()) return false;
+    // With no check word over, nothing tells one orientation's message from another's:
+    // the corner marks read must name the orientation alone.
+    const Orientation* only = nullptr;
+    for (const Orientation& orientation : kOrientations) {
+        if (!cornersAllow(ring, unknown, q, orientation)) continue;
+        if (only != nullptr) return false;
+        only = &orientation;
+    }
+    if (only == nullptr) return false;
+    const int wordCount = compact ? 7 : 10;
+    const int checks = compact ? 5 : 6;
+    const int r = static_cast<int>(only->rotation);
+    const int s = 2 + q * (only->mirrored ? (4 - r) % 4 : r);
+    BitCyclicArray message(compact ? 28 : 40);
+    BitCyclicArray open(compact ? 28 : 40);
+    if (compact) {
+        extractCompactMessage(ring, s, only->mirrored, message);
+        extractCompactMessage(unknown, s, only->mirrored, open);
+    } else {
+        extractFullRangeMessage(ring, s, only->mirrored, message);
+        extractFullRangeMessage(unknown, s, only->mirrored, open);
+    }
+    std::vector<int> words = bits2Ints(&message, 0, wordCount, 4);
+    const std::vector<int> openBits = bits2Ints(&open, 0, wordCount, 4);
+    std::vector<int> erased;
+    for (int w = 0; w < wordCount; ++w)
+        if (openBits[static_cast<std::size_t>(w)] != 0) erased.push_back(w);
+    if (erased.empty() || !ModeWordDecoder::solveErasures(words, erased, checks)) return false;
+    ints2Bits(words, wordCount, 4, &message);
+    barcode->rotation = only->rotation;
+    barcode->mirrored = only->mirrored;
+    takeModeMessage(barcode, message, compact);
+    erasedWords = static_cast<int>(erased.size());
+    return true;
+}
+
 namespace {
 
 constexpr int kRuneValueBits = 8;

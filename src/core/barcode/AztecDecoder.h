@@ -48,6 +48,14 @@ public:
     static bool processBullsEyeDataWithUnknown(BarCode* barcode, const Common::BitCyclicArray& ring,
                                                const Common::BitCyclicArray& unknown, int maxWrongWords,
                                                int& erasedWords, int& wrongWords);
+    // The same when the known words are too few for the check words to vouch for a
+    // solution: the words with an unknown bit are solved by as many check words, up to all
+    // of them, and the known ones taken as read (any check word left over must agree).
+    // Nothing tells one orientation's solution from another's, so the known corner marks
+    // must allow one orientation alone. Only the data's check words can confirm such a
+    // message (BarCode::modeWithoutSpare). erasedWords tells how many words were solved.
+    static bool processBullsEyeDataLeftToData(BarCode* barcode, const Common::BitCyclicArray& ring,
+                                              const Common::BitCyclicArray& unknown, int& erasedWords);
     // Reads a compact ring as a rune: a core of 11 × 11 modules whose ring holds
     // a value of 0 … 255 and nothing follows. Taken only when the ring needs no
     // correction; fills the record's orientation and rune fields, with no layers.

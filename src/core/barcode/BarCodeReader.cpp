@@ -630,7 +630,7 @@ bool BarCodeReader::readModeRing(BarCode& barcode, double scale, bool nearestPix
 
     // The grid stages build on the corner mapping itself.
     sampling.mapping = cornerMapping;
-    return ModeRing::read(barcode, samples);
+    return ModeRing::read(barcode, samples, modeAcceptance);
 }
 
 void BarCodeReader::grayData2RawData(const std::vector<std::uint32_t>* samples, Common::BitCyclicArray*& bits,

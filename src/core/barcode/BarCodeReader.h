@@ -14,6 +14,7 @@
 #include "core/barcode/ByteScan.h"
 #include "core/barcode/InvertedFrame.h"
 #include "core/barcode/LocalThresholds.h"
+#include "core/barcode/ModeRing.h"
 #include "core/barcode/ModuleSampler.h"
 #include "core/barcode/PlanePool.h"
 #include "core/barcode/ReferenceGrid.h"
@@ -237,6 +238,8 @@ public:
     bool isInverted() const { return inverted; }
     // Binarises with thresholds that follow the light (LocalThresholds).
     void setLocalThresholds(bool on) { localThresholds = on; }
+    // What the mode ring's readings take besides what its check words vouch for.
+    void acceptModes(const ModeRing::Acceptance& acceptance) { modeAcceptance = acceptance; }
     // The frame as the record's symbol was read: the inverted copy for an inverted one.
     const Image::GrayView& frameFor(const BarCode& barcode);
 
@@ -322,6 +325,7 @@ private:
     InvertedFrame invertedFrame;
     bool localThresholds = false;
     bool startFillsLimited = false;
+    ModeRing::Acceptance modeAcceptance;
     LocalThresholds local;
     GrayHandle mono;
     std::shared_ptr<PlanePool> planes;

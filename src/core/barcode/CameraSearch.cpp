@@ -74,6 +74,20 @@ private:
     BarCodeReader& reader;
 };
 
+// The reader's mode rings take what the acceptance allows while the scope lasts.
+class ModeAcceptance {
+public:
+    ModeAcceptance(BarCodeReader& r, const ModeRing::Acceptance& acceptance) : reader(r) {
+        reader.acceptModes(acceptance);
+    }
+    ~ModeAcceptance() { reader.acceptModes(ModeRing::Acceptance{}); }
+    ModeAcceptance(const ModeAcceptance&) = delete;
+    ModeAcceptance& operator=(const ModeAcceptance&) = delete;
+
+private:
+    BarCodeReader& reader;
+};
+
 // The reader limits its start-point fills while the scope lasts.
 class StartFillLimit {
 public:
@@ -271,9 +285,10 @@ std::vector<std::pair<PointF, double>> CameraSearch::glareSeeds() const {
 bool CameraSearch::glareStep(std::optional<BarCode>& found) {
     const Image::GrayView& frame = reader.getFrame();
     while (nextGlareFit >= glareFits.size()) {
-        if (nextGlareSeed >= glareSeedList.size()) return false;
+        if (nextGlareSeed >= glareSeedList.size()) return outlineStep(found);
         const auto& seed = glareSeedList[nextGlareSeed++];
         const std::vector<GlareBullsEye::Place> places = GlareBullsEye::places(frame, false, seed.first, seed.second);
+        glarePlaces.insert(glarePlaces.end(), places.begin(), places.end());
         for (const GlareBullsEye::Place& place : places) {
             for (AztecSubtype form : {Compact, FullRange})
                 for (bool balanced : {false, true}) glareFits.push_back({place, form, balanced});
@@ -289,6 +304,37 @@ bool CameraSearch::glareStep(std::optional<BarCode>& found) {
     const PointF centre((corners[0].x + corners[2].x) / 2.0, (corners[0].y + corners[2].y) / 2.0);
     if (reader.readModeRingThrough(again, corners, fit.form, centre)) found = again;
     return true;
+}
+
+// Where no fit of the rings gave a mode message that the data confirmed, the glare may
+// hide so much of the bull's-eye that its fit drifted: each place's symbol outline puts
+// the mode ring instead, for each side about the place's extent, and a message counts
+// only where it names that side. Its words may take every check word to solve: a
+// message so solved is left to the data's check words to confirm.
+bool CameraSearch::outlineStep(std::optional<BarCode>& found) {
+    const Image::GrayView& frame = reader.getFrame();
+    while (nextOutlineFit >= outlineFits.size()) {
+        if (nextGlarePlace >= glarePlaces.size()) return false;
+        for (const OutlineBullsEye::Fit& fit : OutlineBullsEye::fits(frame, glarePlaces[nextGlarePlace++]))
+            if (!outlinedAlready(fit)) outlineFits.push_back(fit);
+    }
+    const OutlineBullsEye::Fit& fit = outlineFits[nextOutlineFit++];
+    const ReadingMode scope(reader, false, false);
+    const ModeAcceptance acceptance(reader, ModeRing::Acceptance{true, fit.side});
+    BarCode again = record;
+    if (reader.readModeRingThrough(again, fit.corners, fit.form, fit.centre)) found = again;
+    return true;
+}
+
+// Places close together find the same outline.
+bool CameraSearch::outlinedAlready(const OutlineBullsEye::Fit& fit) const {
+    for (const OutlineBullsEye::Fit& f : outlineFits) {
+        if (f.form != fit.form || f.side != fit.side) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < 4; ++k) same = same && f.corners[k].dist(fit.corners[k]) <= 0.5;
+        if (same) return true;
+    }
+    return false;
 }
 
 // Start points often land in the same region: on a pattern of rings each of them finds

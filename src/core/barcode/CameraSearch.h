@@ -10,6 +10,7 @@
 #include "core/barcode/BarCode.h"
 #include "core/barcode/BullsEyeScanner.h"
 #include "core/barcode/GlareBullsEye.h"
+#include "core/barcode/OutlineBullsEye.h"
 #include "core/barcode/ShearedRings.h"
 #include "core/math/PointF.h"
 #include "core/math/PointI.h"
@@ -29,9 +30,11 @@ class BarCodeReader;
 // rings sheared by a steep tilt (BarCodeReader::readShearedBullsEye); last, where a
 // saturated patch lies near the frame centre or a centre found, the bull's-eye located
 // there by what the glare left of its rings (GlareBullsEye), its mode message taken as
-// its check words allow. The search offers, one after the other, every bull's-eye whose
-// mode message the reader accepts, so that a caller whose data reading fails goes on to
-// the next: a chance mode message on clutter does not end the search.
+// its check words allow, and where none of those fits reads, placed by the symbol's
+// outline round each place (OutlineBullsEye), its message left to the data to confirm.
+// The search offers, one after the other, every bull's-eye whose mode message the reader
+// accepts, so that a caller whose data reading fails goes on to the next: a chance mode
+// message on clutter does not end the search.
 //
 // A start point whose centre an earlier one read in vain is not read again, nor one that
 // an earlier start point's centre fill took at the same middle threshold; beyond the
@@ -122,6 +125,8 @@ private:
     std::optional<BarCode> fromTry(const Try& t);
     std::optional<BarCode> fromCandidateSeed(const Try& t, BarCode& again);
     bool glareStep(std::optional<BarCode>& found);
+    bool outlineStep(std::optional<BarCode>& found);
+    bool outlinedAlready(const OutlineBullsEye::Fit& fit) const;
     std::vector<std::pair<Math::PointF, double>> glareSeeds() const;
     bool examinedAlready(const Math::PointF& centre, const Mode& mode, double near) const;
     bool failedAt(const Math::PointF& centre, std::uint32_t mid) const;
@@ -161,6 +166,11 @@ private:
     std::size_t nextGlareSeed = 0;
     std::vector<GlareFit> glareFits;
     std::size_t nextGlareFit = 0;
+    // The glare search's places, for their outlines once no fit of their rings was read.
+    std::vector<GlareBullsEye::Place> glarePlaces;
+    std::size_t nextGlarePlace = 0;
+    std::vector<OutlineBullsEye::Fit> outlineFits;
+    std::size_t nextOutlineFit = 0;
 };
 
 }  // namespace Barcode

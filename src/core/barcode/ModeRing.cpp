@@ -18,9 +18,20 @@ namespace {
 // match by chance); the search goes on as if it had not been read.
 bool dataFitsLayers(const BarCode& barcode) { return barcode.dataCodewords <= barcode.C_w(); }
 
+bool taken(const BarCode& barcode, const ModeRing::Acceptance& acceptance) {
+    return dataFitsLayers(barcode) && (acceptance.side == 0 || barcode.SS() == acceptance.side);
+}
+
 // Each repaired word takes two of the message's check words.
 bool noCheckWordSpare(const BarCode& barcode, int corrections) {
     return 2 * corrections >= (barcode.subtype == Compact ? 5 : 6);
+}
+
+// A message repaired with no check word to spare is one the data's check words must
+// confirm; so is any repaired one when readings are left to the data: tried on so many
+// placings and sides, a repair can land on a chance message.
+bool confirmedByDataOnly(const BarCode& barcode, int corrections, const ModeRing::Acceptance& acceptance) {
+    return noCheckWordSpare(barcode, corrections) || (acceptance.leftToData && corrections > 0);
 }
 
 // A sample beyond the frame is as light as a pixel can be: taken as it reads, it would
@@ -108,6 +119,12 @@ void ModeRing::bits(const std::vector<std::uint32_t>& samples, float fraction, C
 // The extremes of the ring without its saturated samples (a glare, the frame's outside),
 // which read light at any threshold; false unless most samples are unsaturated and differ.
 bool ModeRing::unsaturatedExtremes(const std::vector<std::uint32_t>& samples, std::uint32_t& lo, std::uint32_t& hi) {
+    return unsaturatedExtremes(samples, lo, hi, false);
+}
+
+// Left to the data to confirm, a ring half washed out still has its extremes in the other half.
+bool ModeRing::unsaturatedExtremes(const std::vector<std::uint32_t>& samples, std::uint32_t& lo, std::uint32_t& hi,
+                                   bool halfWillDo) {
     lo = 255;
     hi = 0;
     std::size_t unsaturated = 0;
@@ -121,10 +138,15 @@ bool ModeRing::unsaturatedExtremes(const std::vector<std::uint32_t>& samples, st
         lo = std::min(lo, s);
         hi = std::max(hi, s);
     }
-    return saturatedSeen && 2 * unsaturated > samples.size() && hi > lo;
+    const bool enough = halfWillDo ? 2 * unsaturated >= samples.size() : 2 * unsaturated > samples.size();
+    return saturatedSeen && enough && hi > lo;
 }
 
 bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples) {
+    return read(barcode, samples, Acceptance{});
+}
+
+bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples, const Acceptance& acceptance) {
     Common::BitCyclicArray ring(static_cast<int>(samples.size()));
     // The extremes are the same at every threshold.
     const Extremes e = extremesOf(samples);
@@ -137,15 +159,15 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples)
         if (t > 0 && !cornersOrient(corners, threshold)) continue;
         thresholdBits(samples, threshold, ring);
         int corrections = 0;
-        if (AztecDecoder::processBullsEyeData(&barcode, &ring, false, corrections) && dataFitsLayers(barcode) &&
+        if (AztecDecoder::processBullsEyeData(&barcode, &ring, false, corrections) && taken(barcode, acceptance) &&
             (t < firstOuterThreshold || corrections == 0)) {
             barcode.modeCorrections = corrections;
-            barcode.modeWithoutSpare = noCheckWordSpare(barcode, corrections);
+            barcode.modeWithoutSpare = confirmedByDataOnly(barcode, corrections, acceptance);
             return true;
         }
     }
     // No mode message: a compact ring may be a rune, whose ring is all there is.
-    if (barcode.subtype == Compact)
+    if (barcode.subtype == Compact && acceptance.side == 0)
         for (float fraction : thresholds) {
             const std::uint32_t threshold = thresholdAt(e.lo, e.hi, fraction);
             if (!corners.sided) corners = cornerLevels(samples);
@@ -161,24 +183,24 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples)
     // without the saturated samples a dim ring keeps its middle.
     std::uint32_t lo = 0;
     std::uint32_t hi = 0;
-    if (!unsaturatedExtremes(samples, lo, hi)) return false;
+    if (!unsaturatedExtremes(samples, lo, hi, acceptance.leftToData)) return false;
     for (std::size_t t = 0; t < firstOuterThreshold; ++t) {
         thresholdBits(samples, lo, hi, thresholds[t], ring);
         int corrections = 0;
-        if (AztecDecoder::processBullsEyeData(&barcode, &ring, false, corrections) && dataFitsLayers(barcode)) {
+        if (AztecDecoder::processBullsEyeData(&barcode, &ring, false, corrections) && taken(barcode, acceptance)) {
             barcode.modeCorrections = corrections;
-            barcode.modeWithoutSpare = noCheckWordSpare(barcode, corrections);
+            barcode.modeWithoutSpare = confirmedByDataOnly(barcode, corrections, acceptance);
             return true;
         }
     }
-    return readAroundGlare(barcode, samples, lo, hi);
+    return readAroundGlare(barcode, samples, lo, hi, acceptance);
 }
 
 // What a glare washed out is unknown, not light: the saturated samples, and failing
 // that their neighbours on the ring too (the glare's rim lifts dark modules past the
 // middle), are left to the mode message's check words to fill in.
 bool ModeRing::readAroundGlare(BarCode& barcode, const std::vector<std::uint32_t>& samples, std::uint32_t lo,
-                               std::uint32_t hi) {
+                               std::uint32_t hi, const Acceptance& acceptance) {
     // Beyond the frame there is no glare: such samples stay light as they read.
     const int n = static_cast<int>(samples.size());
     Common::BitCyclicArray unknown(n);
@@ -195,21 +217,50 @@ bool ModeRing::readAroundGlare(BarCode& barcode, const std::vector<std::uint32_t
     // same with known words read wrong too (a rim the widening missed or overshot).
     for (int wrongWords : {0, kGlareWrongWords})
         for (const Common::BitCyclicArray* open : {&unknown, &wider})
-            if (solveAroundGlare(barcode, samples, lo, hi, *open, wrongWords)) return true;
+            if (solveAroundGlare(barcode, samples, lo, hi, *open, wrongWords, acceptance)) return true;
+    if (!acceptance.leftToData) return false;
+    // Last, samples that the glare's rim lifted to the middle of the extremes are unknown too.
+    Common::BitCyclicArray doubtful(n);
+    const std::uint32_t quarter = (hi - lo) / 4;
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t s = level(samples[static_cast<std::size_t>(i)]);
+        doubtful.set(i, unknown.get(i) || (s > lo + quarter && s < hi - quarter));
+    }
+    for (const Common::BitCyclicArray* open : {&unknown, &wider, &doubtful})
+        if (solveLeavingDataToConfirm(barcode, samples, lo, hi, *open, acceptance)) return true;
+    return false;
+}
+
+bool ModeRing::solveLeavingDataToConfirm(BarCode& barcode, const std::vector<std::uint32_t>& samples,
+                                         std::uint32_t lo, std::uint32_t hi, const Common::BitCyclicArray& unknown,
+                                         const Acceptance& acceptance) {
+    Common::BitCyclicArray ring(unknown.length());
+    for (std::size_t t = 0; t < glareThresholds; ++t) {
+        thresholdBits(samples, lo, hi, thresholds[t], ring);
+        int erased = 0;
+        if (AztecDecoder::processBullsEyeDataLeftToData(&barcode, ring, unknown, erased) && taken(barcode, acceptance)) {
+            barcode.modeCorrections = erased;
+            barcode.modeWithoutSpare = true;
+            return true;
+        }
+    }
     return false;
 }
 
 bool ModeRing::solveAroundGlare(BarCode& barcode, const std::vector<std::uint32_t>& samples, std::uint32_t lo,
-                                std::uint32_t hi, const Common::BitCyclicArray& unknown, int wrongWords) {
+                                std::uint32_t hi, const Common::BitCyclicArray& unknown, int wrongWords,
+                                const Acceptance& acceptance) {
     Common::BitCyclicArray ring(unknown.length());
     for (std::size_t t = 0; t < glareThresholds; ++t) {
         thresholdBits(samples, lo, hi, thresholds[t], ring);
         int erased = 0;
         int wrong = 0;
         if (AztecDecoder::processBullsEyeDataWithUnknown(&barcode, ring, unknown, wrongWords, erased, wrong) &&
-            dataFitsLayers(barcode)) {
+            taken(barcode, acceptance)) {
             barcode.modeCorrections = erased + wrong;
-            barcode.modeWithoutSpare = false;
+            // Tried on so many placings and sides, a message solved with a check word or two
+            // to spare can be a chance one too.
+            barcode.modeWithoutSpare = acceptance.leftToData;
             return true;
         }
     }
