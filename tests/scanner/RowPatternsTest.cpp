@@ -87,7 +87,7 @@ TEST(RowPatterns, VectorKernelFindsThePlainKernelsRuns) {
     std::mt19937 engine(20261221);
     int hits = 0;
     for (int trial = 0; trial < 3000; ++trial) {
-        const int count = 8 + static_cast<int>(engine() % 200);
+        const int count = 8 + static_cast<int>(engine() % 700);
         const std::vector<std::int32_t> t = changesOf(randomRuns(engine, count));
         const std::vector<std::int32_t> plain = found(t, Kernel::Plain);
         ASSERT_EQ(plain, found(t, Kernel::Vector)) << "trial " << trial << ", " << count << " runs";
