@@ -16,9 +16,6 @@ namespace AztecCore {
 namespace Barcode {
 namespace {
 
-// Rows and pixels apart of the pairs of neighbouring pixels that estimate the noise.
-constexpr int kNoiseRowStep = 24;
-constexpr int kNoisePairStep = 4;
 constexpr int kLinesPerBands = 2;
 // Share of a row pattern's contrast that each of its inner edges must climb in one pixel.
 constexpr float kMinEdgeStep = 0.2f;
@@ -56,28 +53,6 @@ struct RowHit {
 
 // ---- Row scan -------------------------------------------------------------------------
 
-// The smallest band that the frame's noise does not cross every few pixels: about twice
-// its standard deviation, from the grey steps between neighbouring pixels. A quarter of
-// those steps lie below 0.45 sigma wherever most pixels have a neighbour of their own
-// colour and brightness: on flat surfaces as inside symbols of modules of 2 px and more.
-int noiseBand(const Frame& f) {
-    std::array<int, 256> histogram{};
-    int pairs = 0;
-    for (int y = kNoiseRowStep / 2; y < f.height; y += kNoiseRowStep) {
-        const std::uint8_t* row = f.row(y);
-        for (int x = 0; x + 1 < f.width; x += kNoisePairStep) {
-            ++histogram[static_cast<std::size_t>(std::abs(row[x + 1] - row[x]))];
-            ++pairs;
-        }
-    }
-    int seen = 0;
-    for (int step = 0; step < 256; ++step) {
-        seen += histogram[static_cast<std::size_t>(step)];
-        if (4 * seen >= pairs) return step * 9 / 2;
-    }
-    return 0;
-}
-
 // Binarisation levels from the pattern's own darkest and lightest values, run by run.
 RingProfile::Levels patternLevels(const std::uint8_t* row, const std::int32_t* t, int c,
                                   bool centreDark) {
@@ -99,6 +74,15 @@ RingProfile::Levels patternLevels(const std::uint8_t* row, const std::int32_t* t
     return {(dark + light) / 2.0f, std::max(2.0f, (light - dark) / 6.0f), light - dark};
 }
 
+// Whether a step between neighbouring pixels (x - 1, x) of at least `needed` lies within
+// `half` pixels of the edge at x = edge; the search ends at the first.
+bool hasStepNear(const std::uint8_t* row, int width, int edge, int half, float needed) {
+    const int last = std::min(width - 1, edge + half);
+    for (int x = std::max(1, edge - half); x <= last; ++x)
+        if (static_cast<float>(std::abs(row[x] - row[x - 1])) >= needed) return true;
+    return false;
+}
+
 // Whether the four edges around the centre run are steep: printed rings change from dark
 // to light within a pixel or two even when blurred, where smooth texture (shadows, cloth,
 // out-of-focus background) changes over many. Each edge needs a step between neighbouring
@@ -107,13 +91,8 @@ bool hasSharpEdges(const std::uint8_t* row, int width, const std::int32_t* t, in
                    float contrast) {
     const int half = static_cast<int>(std::ceil(unit / 2.0));
     const float needed = kMinEdgeStep * contrast;
-    for (int e = c - 1; e <= c + 2; ++e) {
-        int steepest = 0;
-        const int last = std::min(width - 1, t[e] + half);
-        for (int x = std::max(1, t[e] - half); x <= last; ++x)
-            steepest = std::max(steepest, std::abs(row[x] - row[x - 1]));
-        if (static_cast<float>(steepest) < needed) return false;
-    }
+    for (int e = c - 1; e <= c + 2; ++e)
+        if (!hasStepNear(row, width, t[e], half, needed)) return false;
     return true;
 }
 
@@ -425,7 +404,7 @@ std::vector<BullsEyeCandidate> BullsEyeScanner::scan(const std::uint8_t* pixels,
     changes_.resize(static_cast<std::size_t>(width) + 2 + RowPatterns::lookAhead);
     patterns_.resize(static_cast<std::size_t>(width) + 2);
     const RowBinariser::Kernel kernel = kernel_;
-    const int noise = noiseBand(frame);
+    const int noise = RowBinariser::noiseBand(pixels, width, height, stride, kernel);
     HitConfirmation hits(frame);
 
     int activeBlocks = 0;

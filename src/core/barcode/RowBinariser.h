@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace AztecCore {
@@ -23,6 +24,14 @@ public:
     static Kernel fastest();
 
     static int blockCount(int width) { return (width + blockSize - 1) / blockSize; }
+
+    // The smallest band that the frame's noise does not cross every few pixels: about twice
+    // its standard deviation, from the grey steps between neighbouring pixels (every fourth
+    // pixel and its right neighbour, on every 24th row from row 12). A quarter of those
+    // steps lie below 0.45 sigma wherever most pixels have a neighbour of their own colour
+    // and brightness: on flat surfaces as inside symbols of modules of 2 px and more.
+    static int noiseBand(const std::uint8_t* pixels, int width, int height, std::size_t stride,
+                         Kernel kernel);
 
     // Mean (rounded down), darkest and lightest value of every block of the row; the last
     // block holds the pixels left over and may be shorter. Each array holds
