@@ -230,4 +230,46 @@ TEST(RowBinariser, VectorNoiseBandIsThePlainOne) {
     }
 }
 
+TEST(RowBinariser, StepSearchSeesOnlyItsWindow) {
+    // Steps: 40 between pixels 4 and 5, 10 between 20 and 21.
+    std::vector<std::uint8_t> row(40, 100);
+    for (int x = 5; x <= 20; ++x) row[static_cast<std::size_t>(x)] = 140;
+    row[21] = 130;
+    struct Case {
+        int from, to, least;
+        bool expected;
+    };
+    const Case cases[] = {
+        {1, 39, 40, true},  {5, 5, 40, true},   {6, 39, 40, false}, {1, 4, 40, false},
+        {6, 39, 10, true},  {6, 20, 10, false}, {1, 39, 41, false}, {6, 20, 0, true},
+        {6, 5, 0, false},   {1, 39, 256, false},
+    };
+    for (const Kernel kernel : {Kernel::Plain, RowBinariser::fastest()})
+        for (const Case& c : cases)
+            EXPECT_EQ(RowBinariser::hasStep(row.data(), 40, c.from, c.to, c.least, kernel),
+                      c.expected)
+                << "from " << c.from << " to " << c.to << " least " << c.least;
+}
+
+TEST(RowBinariser, VectorStepSearchIsThePlainOne) {
+    if (RowBinariser::fastest() != Kernel::Vector) GTEST_SKIP() << "no vector kernel in this build";
+    std::mt19937 engine(20270106);
+    int found = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        const int width = 2 + static_cast<int>(engine() % 80);
+        // The row alone in its buffer, so that a read past its end is one a sanitiser sees.
+        const std::vector<std::uint8_t> row = randomRow(engine, width);
+        const int from = 1 + static_cast<int>(engine() % static_cast<unsigned>(width - 1));
+        const int to = std::min(width - 1, from - 1 + static_cast<int>(engine() % 40));
+        const int least = static_cast<int>(engine() % 270) - 5;
+        const bool plain = RowBinariser::hasStep(row.data(), width, from, to, least, Kernel::Plain);
+        ASSERT_EQ(RowBinariser::hasStep(row.data(), width, from, to, least, Kernel::Vector), plain)
+            << "width " << width << " from " << from << " to " << to << " least " << least;
+        found += plain ? 1 : 0;
+    }
+    // Both outcomes, often.
+    EXPECT_GT(found, 2000);
+    EXPECT_LT(found, 18000);
+}
+
 }  // namespace

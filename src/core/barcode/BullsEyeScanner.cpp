@@ -74,25 +74,20 @@ RingProfile::Levels patternLevels(const std::uint8_t* row, const std::int32_t* t
     return {(dark + light) / 2.0f, std::max(2.0f, (light - dark) / 6.0f), light - dark};
 }
 
-// Whether a step between neighbouring pixels (x - 1, x) of at least `needed` lies within
-// `half` pixels of the edge at x = edge; the search ends at the first.
-bool hasStepNear(const std::uint8_t* row, int width, int edge, int half, float needed) {
-    const int last = std::min(width - 1, edge + half);
-    for (int x = std::max(1, edge - half); x <= last; ++x)
-        if (static_cast<float>(std::abs(row[x] - row[x - 1])) >= needed) return true;
-    return false;
-}
-
 // Whether the four edges around the centre run are steep: printed rings change from dark
 // to light within a pixel or two even when blurred, where smooth texture (shadows, cloth,
 // out-of-focus background) changes over many. Each edge needs a step between neighbouring
 // pixels of a fifth of the pattern's contrast within half a run of it.
 bool hasSharpEdges(const std::uint8_t* row, int width, const std::int32_t* t, int c, double unit,
-                   float contrast) {
+                   float contrast, RowBinariser::Kernel kernel) {
     const int half = static_cast<int>(std::ceil(unit / 2.0));
-    const float needed = kMinEdgeStep * contrast;
+    // Whole grey steps: one reaches the share where it reaches the share rounded up.
+    const float needed = std::ceil(kMinEdgeStep * contrast);
+    const int least = !(needed <= 256.0f) ? 256 : static_cast<int>(needed);
     for (int e = c - 1; e <= c + 2; ++e)
-        if (!hasStepNear(row, width, t[e], half, needed)) return false;
+        if (!RowBinariser::hasStep(row, width, std::max(1, t[e] - half),
+                                   std::min(width - 1, t[e] + half), least, kernel))
+            return false;
     return true;
 }
 
@@ -261,7 +256,8 @@ private:
 // is tried: most groups of a page of print never are.
 class HitConfirmation {
 public:
-    explicit HitConfirmation(const Frame& frame) : frame_(frame), confirmer_(frame) {}
+    HitConfirmation(const Frame& frame, RowBinariser::Kernel kernel)
+        : frame_(frame), kernel_(kernel), confirmer_(frame) {}
 
     // Runs [first, last] around which the changes t of row y read a row hit.
     void addGroup(int y, const std::int32_t* t, int first, int last) {
@@ -325,7 +321,7 @@ private:
         double unit = 0.0;
         RowPatterns::isPattern(t, c, unit);
         const RingProfile::Levels levels = patternLevels(row, t, c, centreDark);
-        if (!hasSharpEdges(row, frame_.width, t, c, unit, levels.contrast)) return false;
+        if (!hasSharpEdges(row, frame_.width, t, c, unit, levels.contrast, kernel_)) return false;
         const float left =
             RingProfile::crossingBefore(row, t[c - 1], t[c], levels.threshold, centreDark);
         const float right =
@@ -342,6 +338,7 @@ private:
     }
 
     const Frame& frame_;
+    RowBinariser::Kernel kernel_;
     Confirmer confirmer_;
     std::vector<Group> groups_;
     std::vector<std::int32_t> changes_;
@@ -405,7 +402,7 @@ std::vector<BullsEyeCandidate> BullsEyeScanner::scan(const std::uint8_t* pixels,
     patterns_.resize(static_cast<std::size_t>(width) + 2);
     const RowBinariser::Kernel kernel = kernel_;
     const int noise = RowBinariser::noiseBand(pixels, width, height, stride, kernel);
-    HitConfirmation hits(frame);
+    HitConfirmation hits(frame, kernel);
 
     int activeBlocks = 0;
     for (int y = rowStep / 2, line = 0; y < height; y += rowStep, ++line) {

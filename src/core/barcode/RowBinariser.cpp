@@ -97,6 +97,12 @@ void countStepsPlain(const std::uint8_t* row, int from, int width, StepHistogram
         ++histogram[static_cast<std::size_t>(std::abs(row[x + 1] - row[x]))];
 }
 
+bool hasStepPlain(const std::uint8_t* row, int from, int to, int least) {
+    for (int x = from; x <= to; ++x)
+        if (std::abs(row[x] - row[x - 1]) >= least) return true;
+    return false;
+}
+
 #if defined(__SSE2__)
 
 // Index of the lowest set bit of a non-zero word.
@@ -261,6 +267,24 @@ void countStepsVector(const std::uint8_t* row, int width, StepHistogram& histogr
     countStepsPlain(row, x, width, histogram);
 }
 
+// Sixteen steps at a time, the steps past `to` masked off, as long as the row holds sixteen
+// pixels from x on; the rest to the plain search.
+bool hasStepVector(const std::uint8_t* row, int width, int from, int to, int least) {
+    if (least <= 0) return from <= to;
+    if (least > 255) return false;
+    const __m128i smallest = _mm_set1_epi8(static_cast<char>(least));
+    int x = from;
+    for (; x <= to && x + 16 <= width; x += 16) {
+        const __m128i here = load16(row + x), left = load16(row + x - 1);
+        const __m128i step = _mm_or_si128(_mm_subs_epu8(here, left), _mm_subs_epu8(left, here));
+        unsigned steep =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(step, smallest), step)));
+        if (to - x < 15) steep &= (1u << (to - x + 1)) - 1;
+        if (steep != 0) return true;
+    }
+    return hasStepPlain(row, x, to, least);
+}
+
 // Appends the positions where the colour changes within 64 pixels from `base` on, given
 // which of them lie below (dark) and above (light) their bands, and carries the colour on.
 // Within each stretch between light pixels, the pixels before its first dark one stay light
@@ -343,6 +367,17 @@ RowBinariser::Kernel RowBinariser::fastest() {
 #else
     return Kernel::Plain;
 #endif
+}
+
+bool RowBinariser::hasStep(const std::uint8_t* row, int width, int from, int to, int least,
+                           Kernel kernel) {
+#if defined(__SSE2__)
+    if (kernel == Kernel::Vector) return hasStepVector(row, width, from, to, least);
+#else
+    (void)width;
+#endif
+    (void)kernel;
+    return hasStepPlain(row, from, to, least);
 }
 
 int RowBinariser::noiseBand(const std::uint8_t* pixels, int width, int height,

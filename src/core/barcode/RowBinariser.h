@@ -33,6 +33,12 @@ public:
     static int noiseBand(const std::uint8_t* pixels, int width, int height, std::size_t stride,
                          Kernel kernel);
 
+    // Whether a step between neighbouring pixels, |row[x] - row[x - 1]| for some x with
+    // from ≤ x ≤ to, is at least `least`; 1 ≤ from and to < width. Reads no pixel outside
+    // the row's `width`.
+    static bool hasStep(const std::uint8_t* row, int width, int from, int to, int least,
+                        Kernel kernel);
+
     // Mean (rounded down), darkest and lightest value of every block of the row; the last
     // block holds the pixels left over and may be shorter. Each array holds
     // blockCount(width) entries.
