@@ -86,6 +86,7 @@ TEST(RowPatterns, VectorKernelFindsThePlainKernelsRuns) {
     if (RowPatterns::fastest() != Kernel::Vector) GTEST_SKIP() << "no vector kernel in this build";
     std::mt19937 engine(20261221);
     int hits = 0;
+    // Rows of up to 700 runs: longer than the stretch the x86 kernel packs at once.
     for (int trial = 0; trial < 3000; ++trial) {
         const int count = 8 + static_cast<int>(engine() % 700);
         const std::vector<std::int32_t> t = changesOf(randomRuns(engine, count));

@@ -85,12 +85,14 @@ void shortRuns(const std::int32_t* t, int runs, std::int16_t* out) {
 
 // The eight runs c … c + 7 that pass, one bit each, from the runs r[c - 3] on.
 unsigned passingEight(const std::int16_t* r) {
-    const __m128i b = load8(r + 2), d = load8(r + 4);
-    const __m128i unequal = _mm_cmpgt_epi16(times(absolute(_mm_sub_epi16(b, d)), 6),
-                                            plus(_mm_max_epi16(b, d), 6));
+    const __m128i a = load8(r + 1), b = load8(r + 2), d = load8(r + 4), e = load8(r + 5);
+    const __m128i unequal =
+        _mm_or_si128(_mm_cmpgt_epi16(times(absolute(_mm_sub_epi16(b, d)), 6),
+                                     plus(_mm_max_epi16(b, d), 6)),
+                     _mm_cmpgt_epi16(times(absolute(_mm_sub_epi16(a, e)), 6),
+                                     plus(_mm_max_epi16(a, e), 6)));
     if (_mm_movemask_epi8(unequal) == 0xffff) return 0;
-    const __m128i failed = failures(load8(r), load8(r + 1), b, load8(r + 3),
-                                    d, load8(r + 5), load8(r + 6));
+    const __m128i failed = failures(load8(r), a, b, load8(r + 3), d, e, load8(r + 6));
     const unsigned failedBits = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_packs_epi16(failed, _mm_setzero_si128())));
     return ~failedBits & 0xffu;

@@ -13,8 +13,8 @@ namespace Barcode {
 // for mispredicted branches more than for its arithmetic; the vector kernel (SSE2 on x86,
 // the compiler's vector types elsewhere: NEON on ARM) tests eight runs at once without a
 // branch per run and gives exactly the plain kernel's runs. On x86 it packs a stretch of
-// run lengths to 16 bits once, and drops eight centres at once when none has its two
-// neighbouring runs equal, as most of a textured row has not.
+// run lengths to 16 bits once, and drops eight centres at once when none has both its
+// neighbouring runs and the runs beyond them equal, as most of a textured row has not.
 class RowPatterns {
 public:
     using Kernel = RowBinariser::Kernel;
