@@ -272,4 +272,46 @@ TEST(RowBinariser, VectorStepSearchIsThePlainOne) {
     EXPECT_LT(found, 18000);
 }
 
+TEST(RowBinariser, RunExtremesSeeOnlyTheRun) {
+    // 10 and 250 lie just outside the run [20, 37) on either side; 40 and 200 inside it.
+    std::vector<std::uint8_t> row(60, 120);
+    row[19] = 10;
+    row[37] = 250;
+    row[20] = 40;
+    row[36] = 200;
+    struct Case {
+        int begin, end;
+        int darkest, lightest;
+    };
+    const Case cases[] = {
+        {20, 37, 40, 200}, {21, 36, 120, 120}, {19, 38, 10, 250}, {20, 21, 40, 40},
+        {36, 37, 200, 200}, {0, 20, 10, 120},  {0, 60, 10, 250},  {38, 60, 120, 120},
+    };
+    for (const Kernel kernel : {Kernel::Plain, RowBinariser::fastest()})
+        for (const Case& c : cases) {
+            EXPECT_EQ(RowBinariser::darkest(row.data(), c.begin, c.end, kernel), c.darkest)
+                << "begin " << c.begin << " end " << c.end;
+            EXPECT_EQ(RowBinariser::lightest(row.data(), c.begin, c.end, kernel), c.lightest)
+                << "begin " << c.begin << " end " << c.end;
+        }
+}
+
+TEST(RowBinariser, VectorRunExtremesAreThePlainOnes) {
+    if (RowBinariser::fastest() != Kernel::Vector) GTEST_SKIP() << "no vector kernel in this build";
+    std::mt19937 engine(20270107);
+    for (int trial = 0; trial < 20000; ++trial) {
+        const int width = 1 + static_cast<int>(engine() % 90);
+        // The row alone in its buffer, so that a read past its end is one a sanitiser sees.
+        const std::vector<std::uint8_t> row = randomRow(engine, width);
+        const int begin = static_cast<int>(engine() % static_cast<unsigned>(width));
+        const int end = std::min(width, begin + 1 + static_cast<int>(engine() % 40));
+        ASSERT_EQ(RowBinariser::darkest(row.data(), begin, end, Kernel::Vector),
+                  RowBinariser::darkest(row.data(), begin, end, Kernel::Plain))
+            << "width " << width << " run " << begin << " to " << end;
+        ASSERT_EQ(RowBinariser::lightest(row.data(), begin, end, Kernel::Vector),
+                  RowBinariser::lightest(row.data(), begin, end, Kernel::Plain))
+            << "width " << width << " run " << begin << " to " << end;
+    }
+}
+
 }  // namespace

@@ -55,17 +55,15 @@ struct RowHit {
 
 // Binarisation levels from the pattern's own darkest and lightest values, run by run.
 RingProfile::Levels patternLevels(const std::uint8_t* row, const std::int32_t* t, int c,
-                                  bool centreDark) {
+                                  bool centreDark, RowBinariser::Kernel kernel) {
     int darkSum = 0, lightSum = 0, darkRuns = 0, lightRuns = 0;
     for (int r = c - 2; r <= c + 2; ++r) {
         const bool dark = centreDark == (((r - c) & 1) == 0);
-        const std::uint8_t* begin = row + t[r];
-        const std::uint8_t* end = row + t[r + 1];
         if (dark) {
-            darkSum += *std::min_element(begin, end);
+            darkSum += RowBinariser::darkest(row, t[r], t[r + 1], kernel);
             ++darkRuns;
         } else {
-            lightSum += *std::max_element(begin, end);
+            lightSum += RowBinariser::lightest(row, t[r], t[r + 1], kernel);
             ++lightRuns;
         }
     }
@@ -320,7 +318,7 @@ private:
                RowHit& hit) const {
         double unit = 0.0;
         RowPatterns::isPattern(t, c, unit);
-        const RingProfile::Levels levels = patternLevels(row, t, c, centreDark);
+        const RingProfile::Levels levels = patternLevels(row, t, c, centreDark, kernel_);
         if (!hasSharpEdges(row, frame_.width, t, c, unit, levels.contrast, kernel_)) return false;
         const float left =
             RingProfile::crossingBefore(row, t[c - 1], t[c], levels.threshold, centreDark);

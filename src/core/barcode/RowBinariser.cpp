@@ -285,6 +285,37 @@ bool hasStepVector(const std::uint8_t* row, int width, int from, int to, int lea
     return hasStepPlain(row, x, to, least);
 }
 
+// The darkest (Darkest) or lightest value of row[begin] … row[end - 1], sixteen at a time;
+// the last, fewer than sixteen, from the sixteen pixels that end at row[end - 1], those
+// before `begin` masked to a value that changes nothing. A run that ends within the row's
+// first sixteen pixels is left to the plain search.
+template <bool Darkest>
+std::uint8_t extremeVector(const std::uint8_t* row, int begin, int end) {
+    if (end < kBlock) {
+        return Darkest ? *std::min_element(row + begin, row + end)
+                       : *std::max_element(row + begin, row + end);
+    }
+    // Lanes 0 … 15 - n of the sixteen from (kBeforeRun + n) are ones: pixels before a run
+    // of n (1 ≤ n ≤ 16) that ends at the sixteenth.
+    alignas(16) static constexpr std::uint8_t kBeforeRun[32] = {
+        0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+        0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
+    auto fold = [](__m128i x, __m128i y) { return Darkest ? _mm_min_epu8(x, y) : _mm_max_epu8(x, y); };
+    __m128i extreme = _mm_set1_epi8(static_cast<char>(Darkest ? 0xff : 0));
+    int x = begin;
+    for (; x + kBlock <= end; x += kBlock) extreme = fold(extreme, load16(row + x));
+    if (x < end) {
+        const __m128i last = load16(row + end - kBlock);
+        const __m128i before = load16(kBeforeRun + (end - x));
+        extreme = fold(extreme, Darkest ? _mm_or_si128(last, before) : _mm_andnot_si128(before, last));
+    }
+    extreme = fold(extreme, _mm_srli_si128(extreme, 8));
+    extreme = fold(extreme, _mm_srli_si128(extreme, 4));
+    extreme = fold(extreme, _mm_srli_si128(extreme, 2));
+    extreme = fold(extreme, _mm_srli_si128(extreme, 1));
+    return static_cast<std::uint8_t>(_mm_cvtsi128_si32(extreme) & 0xff);
+}
+
 // Appends the positions where the colour changes within 64 pixels from `base` on, given
 // which of them lie below (dark) and above (light) their bands, and carries the colour on.
 // Within each stretch between light pixels, the pixels before its first dark one stay light
@@ -378,6 +409,22 @@ bool RowBinariser::hasStep(const std::uint8_t* row, int width, int from, int to,
 #endif
     (void)kernel;
     return hasStepPlain(row, from, to, least);
+}
+
+std::uint8_t RowBinariser::darkest(const std::uint8_t* row, int begin, int end, Kernel kernel) {
+#if defined(__SSE2__)
+    if (kernel == Kernel::Vector) return extremeVector<true>(row, begin, end);
+#endif
+    (void)kernel;
+    return *std::min_element(row + begin, row + end);
+}
+
+std::uint8_t RowBinariser::lightest(const std::uint8_t* row, int begin, int end, Kernel kernel) {
+#if defined(__SSE2__)
+    if (kernel == Kernel::Vector) return extremeVector<false>(row, begin, end);
+#endif
+    (void)kernel;
+    return *std::max_element(row + begin, row + end);
 }
 
 int RowBinariser::noiseBand(const std::uint8_t* pixels, int width, int height,

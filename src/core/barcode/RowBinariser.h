@@ -8,8 +8,9 @@ namespace Barcode {
 
 // The per-row steps of the bull's-eye scan that touch every pixel: grey statistics of each
 // 16-pixel block, a hysteresis band per block from them, and the binarisation of the row
-// against those bands. Each step has a plain kernel and, where the target has SSE2, a
-// vector kernel that gives exactly the same results.
+// against those bands; and the pixel searches around them: the frame's noise, a row hit's
+// darkest and lightest runs and the steep steps at its edges. Each step has a plain kernel
+// and, where the target has SSE2, a vector kernel that gives exactly the same results.
 class RowBinariser {
 public:
     static constexpr int blockSize = 16;
@@ -38,6 +39,11 @@ public:
     // the row's `width`.
     static bool hasStep(const std::uint8_t* row, int width, int from, int to, int least,
                         Kernel kernel);
+
+    // The darkest and the lightest value of row[begin] … row[end - 1], 0 ≤ begin < end.
+    // Reads no pixel before the row's first or from row[end] on.
+    static std::uint8_t darkest(const std::uint8_t* row, int begin, int end, Kernel kernel);
+    static std::uint8_t lightest(const std::uint8_t* row, int begin, int end, Kernel kernel);
 
     // Mean (rounded down), darkest and lightest value of every block of the row; the last
     // block holds the pixels left over and may be shorter. Each array holds
