@@ -98,4 +98,28 @@ TEST(RowPatterns, VectorKernelFindsThePlainKernelsRuns) {
     EXPECT_GT(hits, 3000);
 }
 
+// One bull's-eye's seven runs of 4 px among runs that never read the pattern (powers of two
+// in turn), fenced by runs of 40 px, with its centre run at every place of the row in turn: at
+// each lane of the eight tested at once and on either side of the seams between the stretches
+// that the x86 kernel packs.
+TEST(RowPatterns, ALoneBullsEyeIsFoundWhereverItsCentreRunFalls) {
+    auto filler = [](std::vector<int>& runs, int count) {
+        for (int i = 0; i < count; ++i) runs.push_back(1 << (i % 6));
+    };
+    for (const Kernel kernel : {Kernel::Plain, RowPatterns::fastest()})
+        for (int centre = 3; centre < 600;
+             centre += centre < 20 || (centre > 240 && centre < 280) ? 1 : 37) {
+            std::vector<int> runs;
+            if (centre > 3) {
+                filler(runs, centre - 4);
+                runs.push_back(40);
+            }
+            runs.insert(runs.end(), 7, 4);  // runs centre - 3 … centre + 3
+            runs.push_back(40);
+            filler(runs, 40);
+            ASSERT_EQ(found(changesOf(runs), kernel), std::vector<std::int32_t>{centre})
+                << "centre run " << centre;
+        }
+}
+
 }  // namespace
