@@ -55,6 +55,7 @@ TEST(RowPatterns, RingsAroundACentreRunReadAHit) {
         EXPECT_EQ(RowPatterns::isPattern(t.data(), 4, unit), c.hit) << c.name;
         if (c.hit) {
             EXPECT_EQ(unit, c.unit) << c.name;
+            EXPECT_EQ(RowPatterns::unitAround(t.data(), 4), c.unit) << c.name;
         }
     }
 }
@@ -91,6 +92,11 @@ TEST(RowPatterns, VectorKernelFindsThePlainKernelsRuns) {
         const int count = 8 + static_cast<int>(engine() % 700);
         const std::vector<std::int32_t> t = changesOf(randomRuns(engine, count));
         const std::vector<std::int32_t> plain = found(t, Kernel::Plain);
+        for (const std::int32_t c : plain) {
+            double unit = 0.0;
+            RowPatterns::isPattern(t.data(), c, unit);
+            ASSERT_EQ(RowPatterns::unitAround(t.data(), c), unit) << "trial " << trial << ", run " << c;
+        }
         ASSERT_EQ(plain, found(t, Kernel::Vector)) << "trial " << trial << ", " << count << " runs";
         hits += static_cast<int>(plain.size());
     }

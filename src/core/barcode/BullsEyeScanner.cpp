@@ -313,11 +313,11 @@ private:
         double distance;      // of its middle one from the frame's centre
     };
 
-    // The hit around run c of row y, unless its edges are too soft to be printed rings.
+    // The hit around run c of row y, which reads the pattern, unless its edges are too soft
+    // to be printed rings.
     bool hitAt(const std::uint8_t* row, int y, const std::int32_t* t, int c, bool centreDark,
                RowHit& hit) const {
-        double unit = 0.0;
-        RowPatterns::isPattern(t, c, unit);
+        const double unit = RowPatterns::unitAround(t, c);
         const RingProfile::Levels levels = patternLevels(row, t, c, centreDark, kernel_);
         if (!hasSharpEdges(row, frame_.width, t, c, unit, levels.contrast, kernel_)) return false;
         const float left =

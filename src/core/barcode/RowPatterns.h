@@ -29,6 +29,12 @@ public:
     // t[c - 3] … t[c + 4] are read. `unit` receives the four equal runs' mean length.
     static bool isPattern(const std::int32_t* t, int c, double& unit);
 
+    // The unit that isPattern gives for run c where it reads the pattern: the mean length of
+    // the two runs either side of run c; t[c - 2] … t[c + 3] are read.
+    static double unitAround(const std::int32_t* t, int c) {
+        return ((t[c] - t[c - 2]) + (t[c + 3] - t[c + 1])) / 4.0;
+    }
+
     // Changes beyond t[last + 4] that find reads: eight runs at a time go past the last
     // run, whose results are dropped. The caller sets them (to t[last + 4], say).
     static constexpr int lookAhead = 9;
