@@ -55,6 +55,7 @@ TEST(RowPatterns, RingsAroundACentreRunReadAHit) {
         EXPECT_EQ(RowPatterns::isPattern(t.data(), 4, unit), c.hit) << c.name;
         if (c.hit) {
             EXPECT_EQ(unit, c.unit) << c.name;
+            EXPECT_EQ(RowPatterns::unitAround(t.data(), 4), c.unit) << c.name;
         }
     }
 }
@@ -86,15 +87,45 @@ TEST(RowPatterns, VectorKernelFindsThePlainKernelsRuns) {
     if (RowPatterns::fastest() != Kernel::Vector) GTEST_SKIP() << "no vector kernel in this build";
     std::mt19937 engine(20261221);
     int hits = 0;
+    // Rows of up to 700 runs: longer than the stretch the x86 kernel packs at once.
     for (int trial = 0; trial < 3000; ++trial) {
-        const int count = 8 + static_cast<int>(engine() % 200);
+        const int count = 8 + static_cast<int>(engine() % 700);
         const std::vector<std::int32_t> t = changesOf(randomRuns(engine, count));
         const std::vector<std::int32_t> plain = found(t, Kernel::Plain);
+        for (const std::int32_t c : plain) {
+            double unit = 0.0;
+            RowPatterns::isPattern(t.data(), c, unit);
+            ASSERT_EQ(RowPatterns::unitAround(t.data(), c), unit) << "trial " << trial << ", run " << c;
+        }
         ASSERT_EQ(plain, found(t, Kernel::Vector)) << "trial " << trial << ", " << count << " runs";
         hits += static_cast<int>(plain.size());
     }
     // The rows must exercise both outcomes.
     EXPECT_GT(hits, 3000);
+}
+
+// One bull's-eye's seven runs of 4 px among runs that never read the pattern (powers of two
+// in turn), fenced by runs of 40 px, with its centre run at every place of the row in turn: at
+// each lane of the eight tested at once and on either side of the seams between the stretches
+// that the x86 kernel packs.
+TEST(RowPatterns, ALoneBullsEyeIsFoundWhereverItsCentreRunFalls) {
+    auto filler = [](std::vector<int>& runs, int count) {
+        for (int i = 0; i < count; ++i) runs.push_back(1 << (i % 6));
+    };
+    for (const Kernel kernel : {Kernel::Plain, RowPatterns::fastest()})
+        for (int centre = 3; centre < 600;
+             centre += centre < 20 || (centre > 240 && centre < 280) ? 1 : 37) {
+            std::vector<int> runs;
+            if (centre > 3) {
+                filler(runs, centre - 4);
+                runs.push_back(40);
+            }
+            runs.insert(runs.end(), 7, 4);  // runs centre - 3 … centre + 3
+            runs.push_back(40);
+            filler(runs, 40);
+            ASSERT_EQ(found(changesOf(runs), kernel), std::vector<std::int32_t>{centre})
+                << "centre run " << centre;
+        }
 }
 
 }  // namespace

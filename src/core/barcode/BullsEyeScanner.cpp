@@ -16,9 +16,6 @@ namespace AztecCore {
 namespace Barcode {
 namespace {
 
-// Rows and pixels apart of the pairs of neighbouring pixels that estimate the noise.
-constexpr int kNoiseRowStep = 24;
-constexpr int kNoisePairStep = 4;
 constexpr int kLinesPerBands = 2;
 // Share of a row pattern's contrast that each of its inner edges must climb in one pixel.
 constexpr float kMinEdgeStep = 0.2f;
@@ -56,41 +53,17 @@ struct RowHit {
 
 // ---- Row scan -------------------------------------------------------------------------
 
-// The smallest band that the frame's noise does not cross every few pixels: about twice
-// its standard deviation, from the grey steps between neighbouring pixels. A quarter of
-// those steps lie below 0.45 sigma wherever most pixels have a neighbour of their own
-// colour and brightness: on flat surfaces as inside symbols of modules of 2 px and more.
-int noiseBand(const Frame& f) {
-    std::array<int, 256> histogram{};
-    int pairs = 0;
-    for (int y = kNoiseRowStep / 2; y < f.height; y += kNoiseRowStep) {
-        const std::uint8_t* row = f.row(y);
-        for (int x = 0; x + 1 < f.width; x += kNoisePairStep) {
-            ++histogram[static_cast<std::size_t>(std::abs(row[x + 1] - row[x]))];
-            ++pairs;
-        }
-    }
-    int seen = 0;
-    for (int step = 0; step < 256; ++step) {
-        seen += histogram[static_cast<std::size_t>(step)];
-        if (4 * seen >= pairs) return step * 9 / 2;
-    }
-    return 0;
-}
-
 // Binarisation levels from the pattern's own darkest and lightest values, run by run.
 RingProfile::Levels patternLevels(const std::uint8_t* row, const std::int32_t* t, int c,
-                                  bool centreDark) {
+                                  bool centreDark, RowBinariser::Kernel kernel) {
     int darkSum = 0, lightSum = 0, darkRuns = 0, lightRuns = 0;
     for (int r = c - 2; r <= c + 2; ++r) {
         const bool dark = centreDark == (((r - c) & 1) == 0);
-        const std::uint8_t* begin = row + t[r];
-        const std::uint8_t* end = row + t[r + 1];
         if (dark) {
-            darkSum += *std::min_element(begin, end);
+            darkSum += RowBinariser::darkest(row, t[r], t[r + 1], kernel);
             ++darkRuns;
         } else {
-            lightSum += *std::max_element(begin, end);
+            lightSum += RowBinariser::lightest(row, t[r], t[r + 1], kernel);
             ++lightRuns;
         }
     }
@@ -104,16 +77,15 @@ RingProfile::Levels patternLevels(const std::uint8_t* row, const std::int32_t* t
 // out-of-focus background) changes over many. Each edge needs a step between neighbouring
 // pixels of a fifth of the pattern's contrast within half a run of it.
 bool hasSharpEdges(const std::uint8_t* row, int width, const std::int32_t* t, int c, double unit,
-                   float contrast) {
+                   float contrast, RowBinariser::Kernel kernel) {
     const int half = static_cast<int>(std::ceil(unit / 2.0));
-    const float needed = kMinEdgeStep * contrast;
-    for (int e = c - 1; e <= c + 2; ++e) {
-        int steepest = 0;
-        const int last = std::min(width - 1, t[e] + half);
-        for (int x = std::max(1, t[e] - half); x <= last; ++x)
-            steepest = std::max(steepest, std::abs(row[x] - row[x - 1]));
-        if (static_cast<float>(steepest) < needed) return false;
-    }
+    // Whole grey steps: one reaches the share where it reaches the share rounded up.
+    const float needed = std::ceil(kMinEdgeStep * contrast);
+    const int least = !(needed <= 256.0f) ? 256 : static_cast<int>(needed);
+    for (int e = c - 1; e <= c + 2; ++e)
+        if (!RowBinariser::hasStep(row, width, std::max(1, t[e] - half),
+                                   std::min(width - 1, t[e] + half), least, kernel))
+            return false;
     return true;
 }
 
@@ -282,7 +254,8 @@ private:
 // is tried: most groups of a page of print never are.
 class HitConfirmation {
 public:
-    explicit HitConfirmation(const Frame& frame) : frame_(frame), confirmer_(frame) {}
+    HitConfirmation(const Frame& frame, RowBinariser::Kernel kernel)
+        : frame_(frame), kernel_(kernel), confirmer_(frame) {}
 
     // Runs [first, last] around which the changes t of row y read a row hit.
     void addGroup(int y, const std::int32_t* t, int first, int last) {
@@ -340,13 +313,13 @@ private:
         double distance;      // of its middle one from the frame's centre
     };
 
-    // The hit around run c of row y, unless its edges are too soft to be printed rings.
+    // The hit around run c of row y, which reads the pattern, unless its edges are too soft
+    // to be printed rings.
     bool hitAt(const std::uint8_t* row, int y, const std::int32_t* t, int c, bool centreDark,
                RowHit& hit) const {
-        double unit = 0.0;
-        RowPatterns::isPattern(t, c, unit);
-        const RingProfile::Levels levels = patternLevels(row, t, c, centreDark);
-        if (!hasSharpEdges(row, frame_.width, t, c, unit, levels.contrast)) return false;
+        const double unit = RowPatterns::unitAround(t, c);
+        const RingProfile::Levels levels = patternLevels(row, t, c, centreDark, kernel_);
+        if (!hasSharpEdges(row, frame_.width, t, c, unit, levels.contrast, kernel_)) return false;
         const float left =
             RingProfile::crossingBefore(row, t[c - 1], t[c], levels.threshold, centreDark);
         const float right =
@@ -363,6 +336,7 @@ private:
     }
 
     const Frame& frame_;
+    RowBinariser::Kernel kernel_;
     Confirmer confirmer_;
     std::vector<Group> groups_;
     std::vector<std::int32_t> changes_;
@@ -425,8 +399,8 @@ std::vector<BullsEyeCandidate> BullsEyeScanner::scan(const std::uint8_t* pixels,
     changes_.resize(static_cast<std::size_t>(width) + 2 + RowPatterns::lookAhead);
     patterns_.resize(static_cast<std::size_t>(width) + 2);
     const RowBinariser::Kernel kernel = kernel_;
-    const int noise = noiseBand(frame);
-    HitConfirmation hits(frame);
+    const int noise = RowBinariser::noiseBand(pixels, width, height, stride, kernel);
+    HitConfirmation hits(frame, kernel);
 
     int activeBlocks = 0;
     for (int y = rowStep / 2, line = 0; y < height; y += rowStep, ++line) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -83,6 +84,25 @@ int colourChangesPlain(const std::uint8_t* row, int width, const std::uint8_t* b
     return static_cast<int>(next - out);
 }
 
+// Rows and pixels apart of the pairs of neighbouring pixels that estimate the noise.
+constexpr int kNoiseRowStep = 24;
+constexpr int kNoisePairStep = 4;
+
+using StepHistogram = std::array<int, 256>;
+
+// Counts the grey steps of the pairs (x, x + 1) of the row, x = from, from + 4, … up to the
+// row's end.
+void countStepsPlain(const std::uint8_t* row, int from, int width, StepHistogram& histogram) {
+    for (int x = from; x + 1 < width; x += kNoisePairStep)
+        ++histogram[static_cast<std::size_t>(std::abs(row[x + 1] - row[x]))];
+}
+
+bool hasStepPlain(const std::uint8_t* row, int from, int to, int least) {
+    for (int x = from; x <= to; ++x)
+        if (std::abs(row[x] - row[x - 1]) >= least) return true;
+    return false;
+}
+
 #if defined(__SSE2__)
 
 // Index of the lowest set bit of a non-zero word.
@@ -156,55 +176,144 @@ void blockStatisticsVector(const std::uint8_t* row, int width, std::uint8_t* mea
 }
 
 int countBits(std::uint32_t mask) {
+#if defined(__GNUC__)
+    return __builtin_popcount(mask);
+#else
     int n = 0;
     for (; mask != 0; mask &= mask - 1) ++n;
     return n;
+#endif
 }
 
-// Sixteen blocks at a time, all of whose neighbours exist; the edges are left to the plain
-// kernel.
-int blockBandsVector(int blocks, const std::uint8_t* mean, const std::uint8_t* low,
-                     const std::uint8_t* high, int noiseBand, std::uint8_t* bandLow,
-                     std::uint8_t* bandHigh) {
+// The bands of the sixteen blocks from b on, all of whose neighbours exist; returns the
+// blocks that got one, a bit each.
+std::uint32_t bandsOfSixteen(int b, const std::uint8_t* mean, const std::uint8_t* low,
+                             const std::uint8_t* high, int noiseBand, std::uint8_t* bandLow,
+                             std::uint8_t* bandHigh) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i smallestBand =
         _mm_set1_epi8(static_cast<char>(std::max(RowBinariser::minBand, noiseBand)));
     const __m128i smallestRange = _mm_set1_epi8(static_cast<char>(RowBinariser::minRange));
     const __m128i third = _mm_set1_epi16(85);
+    const __m128i lo =
+        _mm_min_epu8(_mm_min_epu8(load16(low + b - 1), load16(low + b)), load16(low + b + 1));
+    const __m128i hi = _mm_max_epu8(_mm_max_epu8(load16(high + b - 1), load16(high + b)),
+                                    load16(high + b + 1));
+    const __m128i range = _mm_subs_epu8(hi, lo);
+    const __m128i m0 = load16(mean + b - 1), m1 = load16(mean + b), m2 = load16(mean + b + 1);
+    auto centreOf = [&](auto unpack) {
+        const __m128i sum =
+            _mm_add_epi16(_mm_add_epi16(unpack(m0, zero), unpack(m1, zero)), unpack(m2, zero));
+        return _mm_srli_epi16(_mm_mullo_epi16(sum, third), 8);
+    };
+    const __m128i centre = _mm_packus_epi16(
+        centreOf([](__m128i x, __m128i z) { return _mm_unpacklo_epi8(x, z); }),
+        centreOf([](__m128i x, __m128i z) { return _mm_unpackhi_epi8(x, z); }));
+    const __m128i eighth = _mm_packus_epi16(_mm_srli_epi16(_mm_unpacklo_epi8(range, zero), 3),
+                                            _mm_srli_epi16(_mm_unpackhi_epi8(range, zero), 3));
+    const __m128i band = _mm_max_epu8(eighth, smallestBand);
+    const __m128i wideEnough = _mm_cmpeq_epi8(_mm_subs_epu8(smallestRange, range), zero);
+    const __m128i bandTooWide =
+        _mm_cmpeq_epi8(_mm_subs_epu8(range, _mm_adds_epu8(band, band)), zero);
+    const __m128i on = _mm_andnot_si128(bandTooWide, wideEnough);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bandLow + b),
+                     _mm_and_si128(on, _mm_subs_epu8(centre, band)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bandHigh + b),
+                     _mm_or_si128(_mm_cmpeq_epi8(on, zero), _mm_adds_epu8(centre, band)));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(on));
+}
+
+// Sixteen blocks at a time, all of whose neighbours exist, the last sixteen overlapping the
+// ones before (counted once); the edges, and rows of too few blocks, are left to the plain
+// kernel.
+int blockBandsVector(int blocks, const std::uint8_t* mean, const std::uint8_t* low,
+                     const std::uint8_t* high, int noiseBand, std::uint8_t* bandLow,
+                     std::uint8_t* bandHigh) {
     int active = 0;
     int b = 1;
-    for (; b + 16 <= blocks - 1; b += 16) {
-        const __m128i lo =
-            _mm_min_epu8(_mm_min_epu8(load16(low + b - 1), load16(low + b)), load16(low + b + 1));
-        const __m128i hi = _mm_max_epu8(_mm_max_epu8(load16(high + b - 1), load16(high + b)),
-                                        load16(high + b + 1));
-        const __m128i range = _mm_subs_epu8(hi, lo);
-        const __m128i m0 = load16(mean + b - 1), m1 = load16(mean + b), m2 = load16(mean + b + 1);
-        auto centreOf = [&](auto unpack) {
-            const __m128i sum =
-                _mm_add_epi16(_mm_add_epi16(unpack(m0, zero), unpack(m1, zero)), unpack(m2, zero));
-            return _mm_srli_epi16(_mm_mullo_epi16(sum, third), 8);
-        };
-        const __m128i centre = _mm_packus_epi16(
-            centreOf([](__m128i x, __m128i z) { return _mm_unpacklo_epi8(x, z); }),
-            centreOf([](__m128i x, __m128i z) { return _mm_unpackhi_epi8(x, z); }));
-        const __m128i eighth = _mm_packus_epi16(_mm_srli_epi16(_mm_unpacklo_epi8(range, zero), 3),
-                                                _mm_srli_epi16(_mm_unpackhi_epi8(range, zero), 3));
-        const __m128i band = _mm_max_epu8(eighth, smallestBand);
-        const __m128i wideEnough = _mm_cmpeq_epi8(_mm_subs_epu8(smallestRange, range), zero);
-        const __m128i bandTooWide =
-            _mm_cmpeq_epi8(_mm_subs_epu8(range, _mm_adds_epu8(band, band)), zero);
-        const __m128i on = _mm_andnot_si128(bandTooWide, wideEnough);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(bandLow + b),
-                         _mm_and_si128(on, _mm_subs_epu8(centre, band)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(bandHigh + b),
-                         _mm_or_si128(_mm_cmpeq_epi8(on, zero), _mm_adds_epu8(centre, band)));
-        active += countBits(static_cast<std::uint32_t>(_mm_movemask_epi8(on)));
+    for (; b + 16 <= blocks - 1; b += 16)
+        active += countBits(bandsOfSixteen(b, mean, low, high, noiseBand, bandLow, bandHigh));
+    const int lastSixteen = blocks - 17;
+    if (b < blocks - 1 && lastSixteen >= 1) {
+        active += countBits(bandsOfSixteen(lastSixteen, mean, low, high, noiseBand, bandLow,
+                                           bandHigh) >>
+                            (b - lastSixteen));
+        b = blocks - 1;
     }
     active += blockBandsPlain(blocks, mean, low, high, noiseBand, bandLow, bandHigh, 0, 0);
     active += blockBandsPlain(blocks, mean, low, high, noiseBand, bandLow, bandHigh, std::max(b, 1),
                               blocks - 1);
     return active;
+}
+
+// The steps of sixteen pairs at a time, every fourth pixel and its right neighbour over 65
+// pixels, packed to sixteen bytes; the row's last pairs are left to the plain count.
+void countStepsVector(const std::uint8_t* row, int width, StepHistogram& histogram) {
+    const __m128i firstOfFour = _mm_set1_epi32(0xff);
+    int x = 0;
+    for (; x + 65 <= width; x += 64) {
+        __m128i steps[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m128i here = load16(row + x + 16 * k), right = load16(row + x + 16 * k + 1);
+            steps[k] = _mm_and_si128(
+                _mm_or_si128(_mm_subs_epu8(here, right), _mm_subs_epu8(right, here)), firstOfFour);
+        }
+        alignas(16) std::uint8_t bytes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes),
+                        _mm_packus_epi16(_mm_packs_epi32(steps[0], steps[1]),
+                                         _mm_packs_epi32(steps[2], steps[3])));
+        for (const std::uint8_t step : bytes) ++histogram[step];
+    }
+    countStepsPlain(row, x, width, histogram);
+}
+
+// Sixteen steps at a time, the steps past `to` masked off, as long as the row holds sixteen
+// pixels from x on; the rest to the plain search.
+bool hasStepVector(const std::uint8_t* row, int width, int from, int to, int least) {
+    if (least <= 0) return from <= to;
+    if (least > 255) return false;
+    const __m128i smallest = _mm_set1_epi8(static_cast<char>(least));
+    int x = from;
+    for (; x <= to && x + 16 <= width; x += 16) {
+        const __m128i here = load16(row + x), left = load16(row + x - 1);
+        const __m128i step = _mm_or_si128(_mm_subs_epu8(here, left), _mm_subs_epu8(left, here));
+        unsigned steep =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(step, smallest), step)));
+        if (to - x < 15) steep &= (1u << (to - x + 1)) - 1;
+        if (steep != 0) return true;
+    }
+    return hasStepPlain(row, x, to, least);
+}
+
+// The darkest (Darkest) or lightest value of row[begin] … row[end - 1], sixteen at a time;
+// the last, fewer than sixteen, from the sixteen pixels that end at row[end - 1], those
+// before `begin` masked to a value that changes nothing. A run that ends within the row's
+// first sixteen pixels is left to the plain search.
+template <bool Darkest>
+std::uint8_t extremeVector(const std::uint8_t* row, int begin, int end) {
+    if (end < kBlock) {
+        return Darkest ? *std::min_element(row + begin, row + end)
+                       : *std::max_element(row + begin, row + end);
+    }
+    // Lanes 0 … 15 - n of the sixteen from (kBeforeRun + n) are ones: pixels before a run
+    // of n (1 ≤ n ≤ 16) that ends at the sixteenth.
+    alignas(16) static constexpr std::uint8_t kBeforeRun[32] = {
+        0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+        0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
+    auto fold = [](__m128i x, __m128i y) { return Darkest ? _mm_min_epu8(x, y) : _mm_max_epu8(x, y); };
+    __m128i extreme = _mm_set1_epi8(static_cast<char>(Darkest ? 0xff : 0));
+    int x = begin;
+    for (; x + kBlock <= end; x += kBlock) extreme = fold(extreme, load16(row + x));
+    if (x < end) {
+        const __m128i last = load16(row + end - kBlock);
+        const __m128i before = load16(kBeforeRun + (end - x));
+        extreme = fold(extreme, Darkest ? _mm_or_si128(last, before) : _mm_andnot_si128(before, last));
+    }
+    extreme = fold(extreme, _mm_srli_si128(extreme, 8));
+    extreme = fold(extreme, _mm_srli_si128(extreme, 4));
+    extreme = fold(extreme, _mm_srli_si128(extreme, 2));
+    extreme = fold(extreme, _mm_srli_si128(extreme, 1));
+    return static_cast<std::uint8_t>(_mm_cvtsi128_si32(extreme) & 0xff);
 }
 
 // Appends the positions where the colour changes within 64 pixels from `base` on, given
@@ -289,6 +398,56 @@ RowBinariser::Kernel RowBinariser::fastest() {
 #else
     return Kernel::Plain;
 #endif
+}
+
+bool RowBinariser::hasStep(const std::uint8_t* row, int width, int from, int to, int least,
+                           Kernel kernel) {
+#if defined(__SSE2__)
+    if (kernel == Kernel::Vector) return hasStepVector(row, width, from, to, least);
+#else
+    (void)width;
+#endif
+    (void)kernel;
+    return hasStepPlain(row, from, to, least);
+}
+
+std::uint8_t RowBinariser::darkest(const std::uint8_t* row, int begin, int end, Kernel kernel) {
+#if defined(__SSE2__)
+    if (kernel == Kernel::Vector) return extremeVector<true>(row, begin, end);
+#endif
+    (void)kernel;
+    return *std::min_element(row + begin, row + end);
+}
+
+std::uint8_t RowBinariser::lightest(const std::uint8_t* row, int begin, int end, Kernel kernel) {
+#if defined(__SSE2__)
+    if (kernel == Kernel::Vector) return extremeVector<false>(row, begin, end);
+#endif
+    (void)kernel;
+    return *std::max_element(row + begin, row + end);
+}
+
+int RowBinariser::noiseBand(const std::uint8_t* pixels, int width, int height,
+                           std::size_t stride, Kernel kernel) {
+    StepHistogram histogram{};
+    for (int y = kNoiseRowStep / 2; y < height; y += kNoiseRowStep) {
+        const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * stride;
+#if defined(__SSE2__)
+        if (kernel == Kernel::Vector)
+            countStepsVector(row, width, histogram);
+        else
+#endif
+            countStepsPlain(row, 0, width, histogram);
+    }
+    (void)kernel;
+    int pairs = 0;
+    for (const int count : histogram) pairs += count;
+    int seen = 0;
+    for (int step = 0; step < 256; ++step) {
+        seen += histogram[static_cast<std::size_t>(step)];
+        if (4 * seen >= pairs) return step * 9 / 2;
+    }
+    return 0;
 }
 
 void RowBinariser::blockStatistics(const std::uint8_t* row, int width, std::uint8_t* mean,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace AztecCore {
@@ -7,8 +8,9 @@ namespace Barcode {
 
 // The per-row steps of the bull's-eye scan that touch every pixel: grey statistics of each
 // 16-pixel block, a hysteresis band per block from them, and the binarisation of the row
-// against those bands. Each step has a plain kernel and, where the target has SSE2, a
-// vector kernel that gives exactly the same results.
+// against those bands; and the pixel searches around them: the frame's noise, a row hit's
+// darkest and lightest runs and the steep steps at its edges. Each step has a plain kernel
+// and, where the target has SSE2, a vector kernel that gives exactly the same results.
 class RowBinariser {
 public:
     static constexpr int blockSize = 16;
@@ -23,6 +25,25 @@ public:
     static Kernel fastest();
 
     static int blockCount(int width) { return (width + blockSize - 1) / blockSize; }
+
+    // The smallest band that the frame's noise does not cross every few pixels: about twice
+    // its standard deviation, from the grey steps between neighbouring pixels (every fourth
+    // pixel and its right neighbour, on every 24th row from row 12). A quarter of those
+    // steps lie below 0.45 sigma wherever most pixels have a neighbour of their own colour
+    // and brightness: on flat surfaces as inside symbols of modules of 2 px and more.
+    static int noiseBand(const std::uint8_t* pixels, int width, int height, std::size_t stride,
+                         Kernel kernel);
+
+    // Whether a step between neighbouring pixels, |row[x] - row[x - 1]| for some x with
+    // from ≤ x ≤ to, is at least `least`; 1 ≤ from and to < width. Reads no pixel outside
+    // the row's `width`.
+    static bool hasStep(const std::uint8_t* row, int width, int from, int to, int least,
+                        Kernel kernel);
+
+    // The darkest and the lightest value of row[begin] … row[end - 1], 0 ≤ begin < end.
+    // Reads no pixel before the row's first or from row[end] on.
+    static std::uint8_t darkest(const std::uint8_t* row, int begin, int end, Kernel kernel);
+    static std::uint8_t lightest(const std::uint8_t* row, int begin, int end, Kernel kernel);
 
     // Mean (rounded down), darkest and lightest value of every block of the row; the last
     // block holds the pixels left over and may be shorter. Each array holds

@@ -26,15 +26,6 @@ int findPlain(const std::int32_t* t, int first, int last, std::int32_t* out) {
 // 16-bit lanes then no product of the test overflows.
 constexpr int kLongestRun = 127;
 
-// The eight runs from run k of the sixteen held as [low high].
-template <int K>
-__m128i runsFrom(__m128i low, __m128i high) {
-    if constexpr (K == 0)
-        return low;
-    else
-        return _mm_or_si128(_mm_srli_si128(low, 2 * K), _mm_slli_si128(high, 16 - 2 * K));
-}
-
 __m128i absolute(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
 
 __m128i times(__m128i v, int factor) {
@@ -78,24 +69,30 @@ __m128i failures(__m128i before, __m128i a, __m128i b, __m128i centre, __m128i d
 
 __m128i load4(const std::int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-// The runs from run c - 3 on, sixteen of them, each at most kLongestRun, as [low high].
-void runsAround(const std::int32_t* t, int c, __m128i& low, __m128i& high) {
-    const std::int32_t* p = t + c - 3;
-    __m128i run[4];
-    for (int k = 0; k < 4; ++k) run[k] = _mm_sub_epi32(load4(p + 4 * k + 1), load4(p + 4 * k));
+__m128i load8(const std::int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// The runs that begin at changes t[0] … t[runs - 1], each at most kLongestRun, eight at a
+// time into `out` (room for runs rounded up to eight).
+void shortRuns(const std::int32_t* t, int runs, std::int16_t* out) {
     const __m128i longest = _mm_set1_epi16(kLongestRun);
-    low = _mm_min_epi16(_mm_packs_epi32(run[0], run[1]), longest);
-    high = _mm_min_epi16(_mm_packs_epi32(run[2], run[3]), longest);
+    for (int k = 0; k < runs; k += 8) {
+        const __m128i low = _mm_sub_epi32(load4(t + k + 1), load4(t + k));
+        const __m128i high = _mm_sub_epi32(load4(t + k + 5), load4(t + k + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         _mm_min_epi16(_mm_packs_epi32(low, high), longest));
+    }
 }
 
-// The eight runs c … c + 7 that pass, one bit each.
-unsigned passingEight(const std::int32_t* t, int c) {
-    __m128i low, high;
-    runsAround(t, c, low, high);
-    const __m128i failed =
-        failures(runsFrom<0>(low, high), runsFrom<1>(low, high), runsFrom<2>(low, high),
-                 runsFrom<3>(low, high), runsFrom<4>(low, high), runsFrom<5>(low, high),
-                 runsFrom<6>(low, high));
+// The eight runs c … c + 7 that pass, one bit each, from the runs r[c - 3] on.
+unsigned passingEight(const std::int16_t* r) {
+    const __m128i a = load8(r + 1), b = load8(r + 2), d = load8(r + 4), e = load8(r + 5);
+    const __m128i unequal =
+        _mm_or_si128(_mm_cmpgt_epi16(times(absolute(_mm_sub_epi16(b, d)), 6),
+                                     plus(_mm_max_epi16(b, d), 6)),
+                     _mm_cmpgt_epi16(times(absolute(_mm_sub_epi16(a, e)), 6),
+                                     plus(_mm_max_epi16(a, e), 6)));
+    if (_mm_movemask_epi8(unequal) == 0xffff) return 0;
+    const __m128i failed = failures(load8(r), a, b, load8(r + 3), d, e, load8(r + 6));
     const unsigned failedBits = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_packs_epi16(failed, _mm_setzero_si128())));
     return ~failedBits & 0xffu;
@@ -153,7 +150,30 @@ unsigned passingEight(const std::int32_t* t, int c) {
 
 #endif
 
-#if defined(__GNUC__)
+#if defined(__GNUC__) && defined(__SSE2__)
+
+// Runs tested per pass over a stretch of the row: their lengths are packed to 16 bits once
+// and each of the seven runs around eight centres is then one load.
+constexpr int kStretch = 256;
+
+int findVector(const std::int32_t* t, int first, int last, std::int32_t* out) {
+    std::int32_t* next = out;
+    std::int16_t runs[kStretch + 16];
+    for (int from = first; from <= last; from += kStretch) {
+        const int to = std::min(last, from + kStretch - 1);
+        // Eight centres from c need the runs c - 3 … c + 10; the stretch's runs are packed
+        // eight at a time, reading the changes up to t[last + 13] at most.
+        shortRuns(t + from - 3, (to - from) / 8 * 8 + 16, runs);
+        for (int c = from; c <= to; c += 8) {
+            unsigned bits = passingEight(runs + (c - from));
+            if (to - c < 7) bits &= (1u << (to - c + 1)) - 1;
+            for (; bits != 0; bits &= bits - 1) *next++ = c + __builtin_ctz(bits);
+        }
+    }
+    return static_cast<int>(next - out);
+}
+
+#elif defined(__GNUC__)
 
 int findVector(const std::int32_t* t, int first, int last, std::int32_t* out) {
     std::int32_t* next = out;

@@ -12,7 +12,9 @@ namespace Barcode {
 // few pixels and nearly every run fails the test at random, so that a test run by run pays
 // for mispredicted branches more than for its arithmetic; the vector kernel (SSE2 on x86,
 // the compiler's vector types elsewhere: NEON on ARM) tests eight runs at once without a
-// branch and gives exactly the plain kernel's runs.
+// branch per run and gives exactly the plain kernel's runs. On x86 it packs a stretch of
+// run lengths to 16 bits once, and drops eight centres at once when none has both its
+// neighbouring runs and the runs beyond them equal, as most of a textured row has not.
 class RowPatterns {
 public:
     using Kernel = RowBinariser::Kernel;
@@ -26,6 +28,12 @@ public:
     // Whether the runs around run c (between changes t[c] and t[c + 1]) read the pattern;
     // t[c - 3] … t[c + 4] are read. `unit` receives the four equal runs' mean length.
     static bool isPattern(const std::int32_t* t, int c, double& unit);
+
+    // The unit that isPattern gives for run c where it reads the pattern: the mean length of
+    // the two runs either side of run c; t[c - 2] … t[c + 3] are read.
+    static double unitAround(const std::int32_t* t, int c) {
+        return ((t[c] - t[c - 2]) + (t[c + 3] - t[c + 1])) / 4.0;
+    }
 
     // Changes beyond t[last + 4] that find reads: eight runs at a time go past the last
     // run, whose results are dropped. The caller sets them (to t[last + 4], say).
