@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -40,17 +41,25 @@ public:
     void mirrorOverGlare(const Image::GrayView& frame, double cx, double cy, std::uint8_t* mono);
 
 private:
-    struct Range {
-        std::uint8_t low;
-        std::uint8_t high;           // lightest unsaturated pixel, or 0 when none
-        std::uint8_t highSaturated;  // lightest pixel
-        std::uint8_t saturatedCount;
+    // Per block, its darkest pixel, its lightest unsaturated one (0 when none) and its
+    // lightest, in rows of levelStride blocks: a row starts with a copy of its first block
+    // and ends with copies of its last, so that sixteen neighbours at a time read no
+    // block of another row and the edge blocks count once.
+    struct Levels {
+        std::vector<std::uint8_t> low, high, highSaturated;
+        void resize(std::size_t size);
     };
-    std::vector<Range> blocks;
+    int levelStride = 0;
+    Levels blocks;
     // Per block, the levels of the blocks left and right of it and its own.
-    std::vector<Range> across;
+    Levels across;
     std::vector<std::uint8_t> thresholds;
     std::vector<std::uint8_t> expanded;
+    bool measureBlocks(const Image::GrayView& frame, int x0, int y0, int x1, int y1, int bh);
+    void padBlockRows(int bw, int bh);
+    void widenAcross(int bw, int bh);
+    void thresholdBlocks(int bw, int bh, int blockContrast, int windowThreshold);
+    void classify(const Image::GrayView& frame, int x0, int y0, int x1, int y1, bool inverted, std::uint8_t* mono);
     // The latest window and, per pixel of it, whether a glare is near.
     int left = 0, top = 0, right = 0, bottom = 0;
     bool glare = false;
