@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/barcode/ByteScan.h"
@@ -346,6 +347,68 @@ const WindowCase kWindows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, PlainThresholds, testing::ValuesIn(kWindows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+using Fold = LocalThresholds::Fold;
+
+struct FoldCase {
+    const char* name;
+    Fold fold;
+    int seed;
+    int largest;  // the columns' levels lie in [0, largest]
+};
+
+void PrintTo(const FoldCase& c, std::ostream* os) { *os << c.name; }
+
+class ColumnFolds : public testing::TestWithParam<FoldCase> {};
+
+// Every twin folds each block's eight columns, in order, into the block's lowest,
+// highest or sum, as a plain loop over the columns does.
+TEST_P(ColumnFolds, EveryTwinFoldsLikeAPlainLoop) {
+    const FoldCase& c = GetParam();
+    std::uint32_t state = static_cast<std::uint32_t>(c.seed) * 2654435761u + 1u;
+    std::uint8_t pairs[8 * 16];
+    for (std::uint8_t& p : pairs) {
+        state = state * 1664525u + 1013904223u;
+        p = static_cast<std::uint8_t>((state >> 24) % static_cast<std::uint32_t>(c.largest + 1));
+    }
+    std::uint8_t expected[16];
+    for (int b = 0; b < 16; ++b) {
+        const std::uint8_t* columns = pairs + 16 * (b / 2) + 8 * (b % 2);
+        int folded = columns[0];
+        for (int i = 1; i < 8; ++i) {
+            if (c.fold == Fold::Lowest) folded = std::min(folded, static_cast<int>(columns[i]));
+            else if (c.fold == Fold::Highest) folded = std::max(folded, static_cast<int>(columns[i]));
+            else folded += columns[i];
+        }
+        expected[b] = static_cast<std::uint8_t>(folded);
+    }
+    using Twin = void (*)(const std::uint8_t*, Fold, std::uint8_t*);
+    std::vector<std::pair<const char*, Twin>> twins = {{"chosen", &LocalThresholds::foldColumns},
+                                                      {"portable", &LocalThresholds::foldColumnsPortable}};
+#if defined(__SSE2__)
+    twins.emplace_back("sse2", &LocalThresholds::foldColumnsSse2);
+#endif
+    for (const auto& twin : twins) {
+        std::uint8_t out[16] = {};
+        twin.second(pairs, c.fold, out);
+        for (int b = 0; b < 16; ++b)
+            EXPECT_EQ(static_cast<int>(out[b]), static_cast<int>(expected[b])) << twin.first << ", block " << b;
+    }
+}
+
+const FoldCase kFolds[] = {
+    {"LowestOfAnyLevels", Fold::Lowest, 1, 255},    {"LowestOfFewLevels", Fold::Lowest, 2, 3},
+    {"HighestOfAnyLevels", Fold::Highest, 3, 255},  {"HighestOfFewLevels", Fold::Highest, 4, 3},
+    {"SumOfCounts", Fold::Sum, 5, 8},               {"SumUpToAByte", Fold::Sum, 6, 31},
+    {"LowestOfNone", Fold::Lowest, 7, 0},           {"HighestOfNone", Fold::Highest, 8, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Folds, ColumnFolds, testing::ValuesIn(kFolds),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

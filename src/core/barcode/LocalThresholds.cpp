@@ -8,6 +8,10 @@
 
 #include "core/barcode/PixelCoordinates.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace AztecCore {
 namespace Barcode {
 
@@ -36,6 +40,12 @@ Bytes16 maximum(Bytes16 a, Bytes16 b) { return a > b ? a : b; }
 using Words2 = std::uint64_t __attribute__((vector_size(16)));
 
 Bytes16 shiftedDown(Bytes16 v, int bits) { return reinterpret_cast<Bytes16>(reinterpret_cast<Words2>(v) >> bits); }
+
+// The second word in the first's place.
+Bytes16 shiftedHalf(Bytes16 v) {
+    const Words2 w = reinterpret_cast<Words2>(v);
+    return reinterpret_cast<Bytes16>(Words2{w[1], w[1]});
+}
 
 // The least significant byte of each word, whichever the byte order.
 std::uint8_t lowByteOf(Bytes16 v, int word) {
@@ -74,7 +84,131 @@ Bytes16 thresholdsOf(Bytes16 low, Bytes16 high, Bytes16 highSaturated, Bytes16 c
 
 std::size_t blockRowStart(int by, int stride) { return static_cast<std::size_t>(by) * static_cast<std::size_t>(stride); }
 
+// Per column of sixteen, the levels of a block row's rows: darkest, lightest
+// unsaturated (0 when none), lightest, and the count of saturated pixels.
+struct ColumnLevels {
+    Bytes16 low = splat(255);
+    Bytes16 high = splat(0);
+    Bytes16 highSaturated = splat(0);
+    Bytes16 saturatedCount = splat(0);
+};
+
+// Most columns see no saturated pixel: their lightest is their lightest unsaturated one
+// too, and only the others are read again for it and for the count.
+ColumnLevels columnLevelsOver(const std::uint8_t* p, std::size_t stride, int rows) {
+    const Bytes16 saturation = splat(LocalThresholds::saturated);
+    ColumnLevels c;
+    const std::uint8_t* row = p;
+    for (int r = 0; r < rows; ++r, row += stride) {
+        const Bytes16 v = load(row);
+        c.low = minimum(c.low, v);
+        c.highSaturated = maximum(c.highSaturated, v);
+    }
+    const Words2 anySaturated = reinterpret_cast<Words2>(c.highSaturated >= saturation);
+    if ((anySaturated[0] | anySaturated[1]) == 0) {
+        c.high = c.highSaturated;
+        return c;
+    }
+    const Bytes16 one = splat(1);
+    row = p;
+    for (int r = 0; r < rows; ++r, row += stride) {
+        const Bytes16 v = load(row);
+        const Bytes16 unsaturated = reinterpret_cast<Bytes16>(v < saturation);
+        c.high = maximum(c.high, v & unsaturated);
+        c.saturatedCount += ~unsaturated & one;
+    }
+    return c;
+}
+
+// A whole block row's count known to the compiler, which then unrolls the rows.
+ColumnLevels columnLevels(const std::uint8_t* p, std::size_t stride, int rows) {
+    return rows == LocalThresholds::blockSize ? columnLevelsOver(p, stride, LocalThresholds::blockSize)
+                                              : columnLevelsOver(p, stride, rows);
+}
+
+// 0xFF in lanes [from, to), 0 elsewhere.
+Bytes16 lanesBetween(int from, int to) {
+    Bytes16 index;
+    for (int i = 0; i < 16; ++i) index[i] = static_cast<std::uint8_t>(i);
+    return reinterpret_cast<Bytes16>((index >= splat(static_cast<std::uint8_t>(from))) &
+                                     (index < splat(static_cast<std::uint8_t>(to))));
+}
+
+template <typename Apply>
+std::uint8_t foldAll(Bytes16 v, Apply apply) {
+    const Bytes16 folded = foldWords(v, apply);
+    return lowByteOf(apply(folded, shiftedHalf(folded)), 0);
+}
+
+template <typename Apply>
+void foldEachPair(const std::uint8_t* pairs, Apply apply, std::uint8_t* out) {
+    for (int k = 0; k < 8; ++k) {
+        const Bytes16 folded = foldWords(load(pairs + 16 * k), apply);
+        out[2 * k] = lowByteOf(folded, 0);
+        out[2 * k + 1] = lowByteOf(folded, 1);
+    }
+}
+
+#if defined(__SSE2__)
+// Sixteen blocks folded together: at each step two vectors' halves of the blocks' runs
+// meet, so that every lane does work. Eight columns become four (32-bit lanes), two
+// (16-bit lanes), one (bytes), with the blocks kept in order.
+template <typename Apply>
+__m128i foldSixteen(const std::uint8_t* pairs, Apply apply) {
+    __m128i quads[4];
+    for (int k = 0; k < 4; ++k) {
+        const __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 32 * k)));
+        const __m128 b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 32 * k + 16)));
+        quads[k] = apply(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                         _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+    }
+    // Per 64-bit half, the blocks' first two columns, then their last two.
+    auto firstsThenSeconds = [](__m128i v) {
+        v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
+        return _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
+    };
+    __m128i duos[2];
+    for (int k = 0; k < 2; ++k) {
+        const __m128i p = firstsThenSeconds(quads[2 * k]);
+        const __m128i q = firstsThenSeconds(quads[2 * k + 1]);
+        duos[k] = apply(_mm_unpacklo_epi64(p, q), _mm_unpackhi_epi64(p, q));
+    }
+    const __m128i lowByte = _mm_set1_epi16(0x00FF);
+    const __m128i firsts = _mm_packus_epi16(_mm_and_si128(duos[0], lowByte), _mm_and_si128(duos[1], lowByte));
+    const __m128i seconds = _mm_packus_epi16(_mm_srli_epi16(duos[0], 8), _mm_srli_epi16(duos[1], 8));
+    return apply(firsts, seconds);
+}
+#endif
+
 }  // namespace
+
+void LocalThresholds::foldColumns(const std::uint8_t* pairs, Fold fold, std::uint8_t* out) {
+#if defined(__SSE2__)
+    foldColumnsSse2(pairs, fold, out);
+#else
+    foldColumnsPortable(pairs, fold, out);
+#endif
+}
+
+void LocalThresholds::foldColumnsPortable(const std::uint8_t* pairs, Fold fold, std::uint8_t* out) {
+    switch (fold) {
+        case Fold::Lowest: return foldEachPair(pairs, minimum, out);
+        case Fold::Highest: return foldEachPair(pairs, maximum, out);
+        case Fold::Sum: return foldEachPair(pairs, [](Bytes16 a, Bytes16 b) { return a + b; }, out);
+    }
+}
+
+#if defined(__SSE2__)
+void LocalThresholds::foldColumnsSse2(const std::uint8_t* pairs, Fold fold, std::uint8_t* out) {
+    __m128i folded;
+    switch (fold) {
+        case Fold::Lowest: folded = foldSixteen(pairs, [](__m128i a, __m128i b) { return _mm_min_epu8(a, b); }); break;
+        case Fold::Highest: folded = foldSixteen(pairs, [](__m128i a, __m128i b) { return _mm_max_epu8(a, b); }); break;
+        default: folded = foldSixteen(pairs, [](__m128i a, __m128i b) { return _mm_add_epi8(a, b); }); break;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), folded);
+}
+#endif
 
 void LocalThresholds::Levels::resize(std::size_t size) {
     low.resize(size);
@@ -125,8 +259,10 @@ bool LocalThresholds::binarise(const Image::GrayView& frame, int x0, int y0, int
 // Each block's darkest, lightest unsaturated and lightest pixel; whether any block is
 // three quarters saturated.
 bool LocalThresholds::measureBlocks(const Image::GrayView& frame, int x0, int y0, int x1, int y1, int bh) {
-    const Bytes16 saturation = splat(saturated);
-    const Bytes16 one = splat(1);
+    // Held apart from the frame, which the stores of the levels might alias.
+    const std::size_t stride = frame.stride();
+    // Per level, the columns' levels of up to eight pairs of blocks.
+    std::uint8_t columns[4][16 * 8];
     bool patch = false;
     for (int by = 0; by < bh; ++by) {
         const int rowTop = y0 + by * blockSize;
@@ -137,30 +273,39 @@ bool LocalThresholds::measureBlocks(const Image::GrayView& frame, int x0, int y0
         std::uint8_t* lightests = blocks.highSaturated.data() + first;
         int x = x0;
         int bx = 0;
-        // Two whole blocks at a time, down the block's rows.
-        for (; x + 2 * blockSize <= x1; x += 2 * blockSize, bx += 2) {
-            Bytes16 low = splat(255);
-            Bytes16 high = splat(0);
-            Bytes16 highSaturated = splat(0);
-            Bytes16 saturatedCount = splat(0);
-            for (int y = rowTop; y < rowBottom; ++y) {
-                const Bytes16 v = load(frame.row(y) + x);
-                low = minimum(low, v);
-                highSaturated = maximum(highSaturated, v);
-                const Bytes16 unsaturated = reinterpret_cast<Bytes16>(v < saturation);
-                high = maximum(high, v & unsaturated);
-                saturatedCount += ~unsaturated & one;
+        // Up to sixteen whole blocks at a time, two side by side down the block's rows.
+        while (x + 2 * blockSize <= x1) {
+            int pairs = 0;
+            for (; pairs < 8 && x + 2 * blockSize <= x1; ++pairs, x += 2 * blockSize) {
+                const ColumnLevels c = columnLevels(frame.row(rowTop) + x, stride, rowBottom - rowTop);
+                store(columns[0] + 16 * pairs, c.low);
+                store(columns[1] + 16 * pairs, c.high);
+                store(columns[2] + 16 * pairs, c.highSaturated);
+                store(columns[3] + 16 * pairs, c.saturatedCount);
             }
+            // Pairs past the row's end fold to blocks that the row's last ones and the
+            // copies after them overwrite; their counts of none see no glare.
+            for (std::uint8_t* levels : columns) std::fill(levels + 16 * pairs, levels + 16 * 8, 0);
             // A block's count is at most 64 (8 x 8 pixels): the byte sums cannot wrap.
-            low = foldWords(low, minimum);
-            high = foldWords(high, maximum);
-            highSaturated = foldWords(highSaturated, maximum);
-            saturatedCount = foldWords(saturatedCount, [](Bytes16 a, Bytes16 c) { return a + c; });
-            for (int half = 0; half < 2; ++half) {
-                lows[bx + half] = lowByteOf(low, half);
-                highs[bx + half] = lowByteOf(high, half);
-                lightests[bx + half] = lowByteOf(highSaturated, half);
-                patch = patch || lowByteOf(saturatedCount, half) >= 48;
+            foldColumns(columns[0], Fold::Lowest, lows + bx);
+            foldColumns(columns[1], Fold::Highest, highs + bx);
+            foldColumns(columns[2], Fold::Highest, lightests + bx);
+            std::uint8_t counts[16];
+            foldColumns(columns[3], Fold::Sum, counts);
+            patch = patch || std::any_of(counts, counts + 16, [](std::uint8_t c) { return c >= 48; });
+            bx += 2 * pairs;
+        }
+        if (x < x1 && x1 - x0 >= 2 * blockSize) {
+            // The row's last sixteen columns, over some measured already: only the lanes
+            // of the blocks left over count.
+            const int start = x1 - 2 * blockSize;
+            const ColumnLevels c = columnLevels(frame.row(rowTop) + start, stride, rowBottom - rowTop);
+            for (; x < x1; x += blockSize, ++bx) {
+                const Bytes16 in = lanesBetween(x - start, std::min(x + blockSize, x1) - start);
+                lows[bx] = foldAll(c.low | ~in, minimum);
+                highs[bx] = foldAll(c.high & in, maximum);
+                lightests[bx] = foldAll(c.highSaturated & in, maximum);
+                patch = patch || foldAll(c.saturatedCount & in, [](Bytes16 a, Bytes16 b) { return a + b; }) >= 48;
             }
         }
         for (; x < x1; x += blockSize, ++bx) {

@@ -40,6 +40,17 @@ public:
     static constexpr int glareReach = 6;
     void mirrorOverGlare(const Image::GrayView& frame, double cx, double cy, std::uint8_t* mono);
 
+    // Sixteen blocks' levels from their columns': pairs holds eight runs of sixteen
+    // bytes, the levels of blocks 2k and 2k + 1 (eight columns each) in run k; out[b] is
+    // the lowest, highest or sum of block b's eight (sums of at most 255). Each twin
+    // gives the same; the fastest the target has is chosen in foldColumns.
+    enum class Fold { Lowest, Highest, Sum };
+    static void foldColumns(const std::uint8_t* pairs, Fold fold, std::uint8_t* out);
+    static void foldColumnsPortable(const std::uint8_t* pairs, Fold fold, std::uint8_t* out);
+#if defined(__SSE2__)
+    static void foldColumnsSse2(const std::uint8_t* pairs, Fold fold, std::uint8_t* out);
+#endif
+
 private:
     // Per block, its darkest pixel, its lightest unsaturated one (0 when none) and its
     // lightest, in rows of levelStride blocks: a row starts with a copy of its first block
