@@ -91,6 +91,7 @@ struct ColumnLevels {
     Bytes16 high = splat(0);
     Bytes16 highSaturated = splat(0);
     Bytes16 saturatedCount = splat(0);
+    bool sawSaturated = false;
 };
 
 // Most columns see no saturated pixel: their lightest is their lightest unsaturated one
@@ -109,6 +110,7 @@ ColumnLevels columnLevelsOver(const std::uint8_t* p, std::size_t stride, int row
         c.high = c.highSaturated;
         return c;
     }
+    c.sawSaturated = true;
     const Bytes16 one = splat(1);
     row = p;
     for (int r = 0; r < rows; ++r, row += stride) {
@@ -276,23 +278,31 @@ bool LocalThresholds::measureBlocks(const Image::GrayView& frame, int x0, int y0
         // Up to sixteen whole blocks at a time, two side by side down the block's rows.
         while (x + 2 * blockSize <= x1) {
             int pairs = 0;
+            bool sawSaturated = false;
             for (; pairs < 8 && x + 2 * blockSize <= x1; ++pairs, x += 2 * blockSize) {
                 const ColumnLevels c = columnLevels(frame.row(rowTop) + x, stride, rowBottom - rowTop);
                 store(columns[0] + 16 * pairs, c.low);
                 store(columns[1] + 16 * pairs, c.high);
                 store(columns[2] + 16 * pairs, c.highSaturated);
                 store(columns[3] + 16 * pairs, c.saturatedCount);
+                sawSaturated = sawSaturated || c.sawSaturated;
             }
             // Pairs past the row's end fold to blocks that the row's last ones and the
             // copies after them overwrite; their counts of none see no glare.
             for (std::uint8_t* levels : columns) std::fill(levels + 16 * pairs, levels + 16 * 8, 0);
-            // A block's count is at most 64 (8 x 8 pixels): the byte sums cannot wrap.
             foldColumns(columns[0], Fold::Lowest, lows + bx);
-            foldColumns(columns[1], Fold::Highest, highs + bx);
             foldColumns(columns[2], Fold::Highest, lightests + bx);
-            std::uint8_t counts[16];
-            foldColumns(columns[3], Fold::Sum, counts);
-            patch = patch || std::any_of(counts, counts + 16, [](std::uint8_t c) { return c >= 48; });
+            // Without a saturated pixel, the lightest pixels are the lightest unsaturated
+            // ones and no block counts any.
+            if (sawSaturated) {
+                foldColumns(columns[1], Fold::Highest, highs + bx);
+                // A block's count is at most 64 (8 x 8 pixels): the byte sums cannot wrap.
+                std::uint8_t counts[16];
+                foldColumns(columns[3], Fold::Sum, counts);
+                patch = patch || std::any_of(counts, counts + 16, [](std::uint8_t c) { return c >= 48; });
+            } else {
+                std::copy_n(lightests + bx, 16, highs + bx);
+            }
             bx += 2 * pairs;
         }
         if (x < x1 && x1 - x0 >= 2 * blockSize) {
