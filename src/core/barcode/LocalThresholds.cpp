@@ -343,7 +343,7 @@ bool LocalThresholds::measureBlocks(const Image::GrayView& frame, int x0, int y0
 
 // The copies of each row's first block before it and of its last after it.
 void LocalThresholds::padBlockRows(int bw, int bh) {
-    for (std::vector<std::uint8_t>* levels : {&blocks.low, &blocks.high, &blocks.highSaturated})
+    for (Scratch* levels : {&blocks.low, &blocks.high, &blocks.highSaturated})
         for (int by = 0; by < bh; ++by) {
             std::uint8_t* row = levels->data() + blockRowStart(by, levelStride);
             row[0] = row[1];
@@ -360,10 +360,10 @@ void LocalThresholds::widenAcross(int bw, int bh) {
         const std::size_t start = blockRowStart(by, levelStride);
         for (int c = 0; c < chunks; ++c) {
             const std::size_t i = start + static_cast<std::size_t>(c) * 16;
-            auto lowest = [&](const std::vector<std::uint8_t>& v) {
+            auto lowest = [&](const Scratch& v) {
                 return minimum(minimum(load(v.data() + i), load(v.data() + i + 1)), load(v.data() + i + 2));
             };
-            auto highest = [&](const std::vector<std::uint8_t>& v) {
+            auto highest = [&](const Scratch& v) {
                 return maximum(maximum(load(v.data() + i), load(v.data() + i + 1)), load(v.data() + i + 2));
             };
             store(across.low.data() + i, lowest(blocks.low));
@@ -386,10 +386,10 @@ void LocalThresholds::thresholdBlocks(int bw, int bh, int blockContrast, int win
         const std::size_t below = blockRowStart(std::min(bh - 1, by + 1), levelStride);
         for (int c = 0; c < chunks; ++c) {
             const std::size_t i = static_cast<std::size_t>(c) * 16;
-            auto lowest = [&](const std::vector<std::uint8_t>& v) {
+            auto lowest = [&](const Scratch& v) {
                 return minimum(minimum(load(v.data() + above + i), load(v.data() + own + i)), load(v.data() + below + i));
             };
-            auto highest = [&](const std::vector<std::uint8_t>& v) {
+            auto highest = [&](const Scratch& v) {
                 return maximum(maximum(load(v.data() + above + i), load(v.data() + own + i)), load(v.data() + below + i));
             };
             store(thresholds.data() + own + i, thresholdsOf(lowest(across.low), highest(across.high),

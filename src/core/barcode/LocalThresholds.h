@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/common/DefaultInitAllocator.h"
 #include "core/image/GrayView.h"
 
 namespace AztecCore {
@@ -56,16 +57,18 @@ private:
     // lightest, in rows of levelStride blocks: a row starts with a copy of its first block
     // and ends with copies of its last, so that sixteen neighbours at a time read no
     // block of another row and the edge blocks count once.
+    // Scratch levels, written in full before they are read.
+    using Scratch = std::vector<std::uint8_t, Common::DefaultInitAllocator<std::uint8_t>>;
     struct Levels {
-        std::vector<std::uint8_t> low, high, highSaturated;
+        Scratch low, high, highSaturated;
         void resize(std::size_t size);
     };
     int levelStride = 0;
     Levels blocks;
     // Per block, the levels of the blocks left and right of it and its own.
     Levels across;
-    std::vector<std::uint8_t> thresholds;
-    std::vector<std::uint8_t> expanded;
+    Scratch thresholds;
+    Scratch expanded;
     bool measureBlocks(const Image::GrayView& frame, int x0, int y0, int x1, int y1, int bh);
     void padBlockRows(int bw, int bh);
     void widenAcross(int bw, int bh);
