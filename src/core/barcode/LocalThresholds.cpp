@@ -212,10 +212,9 @@ void LocalThresholds::foldColumnsSse2(const std::uint8_t* pairs, Fold fold, std:
 }
 #endif
 
-void LocalThresholds::Levels::resize(std::size_t size) {
-    low.resize(size);
-    high.resize(size);
-    highSaturated.resize(size);
+void LocalThresholds::Levels::resize(std::size_t blocks) {
+    size = blocks;
+    bytes.resize(3 * blocks);
 }
 
 bool LocalThresholds::binarise(const Image::GrayView& frame, int x0, int y0, int x1, int y1, bool inverted,
@@ -236,10 +235,10 @@ bool LocalThresholds::binarise(const Image::GrayView& frame, int x0, int y0, int
     glare = measureBlocks(frame, x0, y0, x1, y1, bh);
     padBlockRows(bw, bh);
     Bytes16 low = splat(255), high = splat(0), highSaturated = splat(0);
-    for (std::size_t i = 0; i < blocks.low.size(); i += 16) {
-        low = minimum(low, load(blocks.low.data() + i));
-        high = maximum(high, load(blocks.high.data() + i));
-        highSaturated = maximum(highSaturated, load(blocks.highSaturated.data() + i));
+    for (std::size_t i = 0; i < blocks.size; i += 16) {
+        low = minimum(low, load(blocks.low() + i));
+        high = maximum(high, load(blocks.high() + i));
+        highSaturated = maximum(highSaturated, load(blocks.highSaturated() + i));
     }
     low = foldWords(low, minimum);
     high = foldWords(high, maximum);
@@ -270,9 +269,9 @@ bool LocalThresholds::measureBlocks(const Image::GrayView& frame, int x0, int y0
         const int rowTop = y0 + by * blockSize;
         const int rowBottom = std::min(rowTop + blockSize, y1);
         const std::size_t first = blockRowStart(by, levelStride) + 1;
-        std::uint8_t* lows = blocks.low.data() + first;
-        std::uint8_t* highs = blocks.high.data() + first;
-        std::uint8_t* lightests = blocks.highSaturated.data() + first;
+        std::uint8_t* lows = blocks.low() + first;
+        std::uint8_t* highs = blocks.high() + first;
+        std::uint8_t* lightests = blocks.highSaturated() + first;
         int x = x0;
         int bx = 0;
         // Up to sixteen whole blocks at a time, two side by side down the block's rows.
@@ -343,9 +342,9 @@ bool LocalThresholds::measureBlocks(const Image::GrayView& frame, int x0, int y0
 
 // The copies of each row's first block before it and of its last after it.
 void LocalThresholds::padBlockRows(int bw, int bh) {
-    for (Scratch* levels : {&blocks.low, &blocks.high, &blocks.highSaturated})
+    for (std::uint8_t* levels : {blocks.low(), blocks.high(), blocks.highSaturated()})
         for (int by = 0; by < bh; ++by) {
-            std::uint8_t* row = levels->data() + blockRowStart(by, levelStride);
+            std::uint8_t* row = levels + blockRowStart(by, levelStride);
             row[0] = row[1];
             std::fill(row + bw + 1, row + levelStride, row[bw]);
         }
@@ -354,21 +353,21 @@ void LocalThresholds::padBlockRows(int bw, int bh) {
 // The levels of the row of three blocks around each block, sixteen blocks at a time: a
 // row's end blocks meet their own copies, which change nothing.
 void LocalThresholds::widenAcross(int bw, int bh) {
-    across.resize(blocks.low.size());
+    across.resize(blocks.size);
     const int chunks = (bw + 15) / 16;
     for (int by = 0; by < bh; ++by) {
         const std::size_t start = blockRowStart(by, levelStride);
         for (int c = 0; c < chunks; ++c) {
             const std::size_t i = start + static_cast<std::size_t>(c) * 16;
-            auto lowest = [&](const Scratch& v) {
-                return minimum(minimum(load(v.data() + i), load(v.data() + i + 1)), load(v.data() + i + 2));
+            auto lowest = [&](const std::uint8_t* v) {
+                return minimum(minimum(load(v + i), load(v + i + 1)), load(v + i + 2));
             };
-            auto highest = [&](const Scratch& v) {
-                return maximum(maximum(load(v.data() + i), load(v.data() + i + 1)), load(v.data() + i + 2));
+            auto highest = [&](const std::uint8_t* v) {
+                return maximum(maximum(load(v + i), load(v + i + 1)), load(v + i + 2));
             };
-            store(across.low.data() + i, lowest(blocks.low));
-            store(across.high.data() + i, highest(blocks.high));
-            store(across.highSaturated.data() + i, highest(blocks.highSaturated));
+            store(across.low() + i, lowest(blocks.low()));
+            store(across.high() + i, highest(blocks.high()));
+            store(across.highSaturated() + i, highest(blocks.highSaturated()));
         }
     }
 }
@@ -376,7 +375,7 @@ void LocalThresholds::widenAcross(int bw, int bh) {
 // Each block's threshold from the 3 x 3 blocks around it (the rows above and below its
 // row of three, where the window has them), sixteen blocks at a time.
 void LocalThresholds::thresholdBlocks(int bw, int bh, int blockContrast, int windowThreshold) {
-    thresholds.resize(blocks.low.size());
+    thresholds.resize(blocks.size);
     const Bytes16 contrast = splat(static_cast<std::uint8_t>(blockContrast));
     const Bytes16 fallback = splat(static_cast<std::uint8_t>(windowThreshold));
     const int chunks = (bw + 15) / 16;
@@ -386,14 +385,14 @@ void LocalThresholds::thresholdBlocks(int bw, int bh, int blockContrast, int win
         const std::size_t below = blockRowStart(std::min(bh - 1, by + 1), levelStride);
         for (int c = 0; c < chunks; ++c) {
             const std::size_t i = static_cast<std::size_t>(c) * 16;
-            auto lowest = [&](const Scratch& v) {
-                return minimum(minimum(load(v.data() + above + i), load(v.data() + own + i)), load(v.data() + below + i));
+            auto lowest = [&](const std::uint8_t* v) {
+                return minimum(minimum(load(v + above + i), load(v + own + i)), load(v + below + i));
             };
-            auto highest = [&](const Scratch& v) {
-                return maximum(maximum(load(v.data() + above + i), load(v.data() + own + i)), load(v.data() + below + i));
+            auto highest = [&](const std::uint8_t* v) {
+                return maximum(maximum(load(v + above + i), load(v + own + i)), load(v + below + i));
             };
-            store(thresholds.data() + own + i, thresholdsOf(lowest(across.low), highest(across.high),
-                                                            highest(across.highSaturated), contrast, fallback));
+            store(thresholds.data() + own + i, thresholdsOf(lowest(across.low()), highest(across.high()),
+                                                            highest(across.highSaturated()), contrast, fallback));
         }
     }
 }
