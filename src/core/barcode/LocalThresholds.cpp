@@ -212,11 +212,6 @@ void LocalThresholds::foldColumnsSse2(const std::uint8_t* pairs, Fold fold, std:
 }
 #endif
 
-void LocalThresholds::Levels::resize(std::size_t blocks) {
-    size = blocks;
-    bytes.resize(3 * blocks);
-}
-
 bool LocalThresholds::binarise(const Image::GrayView& frame, int x0, int y0, int x1, int y1, bool inverted,
                                std::uint8_t* mono) {
     left = x0;
@@ -235,7 +230,7 @@ bool LocalThresholds::binarise(const Image::GrayView& frame, int x0, int y0, int
     glare = measureBlocks(frame, x0, y0, x1, y1, bh);
     padBlockRows(bw, bh);
     Bytes16 low = splat(255), high = splat(0), highSaturated = splat(0);
-    for (std::size_t i = 0; i < blocks.size; i += 16) {
+    for (std::size_t i = 0; i < blocks.size(); i += 16) {
         low = minimum(low, load(blocks.low() + i));
         high = maximum(high, load(blocks.high() + i));
         highSaturated = maximum(highSaturated, load(blocks.highSaturated() + i));
@@ -353,7 +348,7 @@ void LocalThresholds::padBlockRows(int bw, int bh) {
 // The levels of the row of three blocks around each block, sixteen blocks at a time: a
 // row's end blocks meet their own copies, which change nothing.
 void LocalThresholds::widenAcross(int bw, int bh) {
-    across.resize(blocks.size);
+    across.resize(blocks.size());
     const int chunks = (bw + 15) / 16;
     for (int by = 0; by < bh; ++by) {
         const std::size_t start = blockRowStart(by, levelStride);
@@ -375,7 +370,7 @@ void LocalThresholds::widenAcross(int bw, int bh) {
 // Each block's threshold from the 3 x 3 blocks around it (the rows above and below its
 // row of three, where the window has them), sixteen blocks at a time.
 void LocalThresholds::thresholdBlocks(int bw, int bh, int blockContrast, int windowThreshold) {
-    thresholds.resize(blocks.size);
+    thresholds.resize(blocks.size());
     const Bytes16 contrast = splat(static_cast<std::uint8_t>(blockContrast));
     const Bytes16 fallback = splat(static_cast<std::uint8_t>(windowThreshold));
     const int chunks = (bw + 15) / 16;

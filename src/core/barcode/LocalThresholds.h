@@ -60,13 +60,13 @@ private:
     // Scratch levels, written in full before they are read.
     using Scratch = std::vector<std::uint8_t, Common::DefaultInitAllocator<std::uint8_t>>;
     struct Levels {
-        // The three levels one after the other, size blocks each.
+        // The three levels one after the other, size() blocks each.
         Scratch bytes;
-        std::size_t size = 0;
-        void resize(std::size_t blocks);
+        void resize(std::size_t blocks) { bytes.resize(3 * blocks); }
+        std::size_t size() const { return bytes.size() / 3; }
         std::uint8_t* low() { return bytes.data(); }
-        std::uint8_t* high() { return bytes.data() + size; }
-        std::uint8_t* highSaturated() { return bytes.data() + 2 * size; }
+        std::uint8_t* high() { return bytes.data() + size(); }
+        std::uint8_t* highSaturated() { return bytes.data() + 2 * size(); }
     };
     int levelStride = 0;
     Levels blocks;
