@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "core/common/DefaultInitAllocator.h"
 #include "core/image/GrayView.h"
 
 namespace AztecCore {
@@ -39,18 +41,44 @@ public:
     static constexpr int glareReach = 6;
     void mirrorOverGlare(const Image::GrayView& frame, double cx, double cy, std::uint8_t* mono);
 
+    // Sixteen blocks' levels from their columns': pairs holds eight runs of sixteen
+    // bytes, the levels of blocks 2k and 2k + 1 (eight columns each) in run k; out[b] is
+    // the lowest, highest or sum of block b's eight (sums of at most 255). Each twin
+    // gives the same; the fastest the target has is chosen in foldColumns.
+    enum class Fold { Lowest, Highest, Sum };
+    static void foldColumns(const std::uint8_t* pairs, Fold fold, std::uint8_t* out);
+    static void foldColumnsPortable(const std::uint8_t* pairs, Fold fold, std::uint8_t* out);
+#if defined(__SSE2__)
+    static void foldColumnsSse2(const std::uint8_t* pairs, Fold fold, std::uint8_t* out);
+#endif
+
 private:
-    struct Range {
-        std::uint8_t low;
-        std::uint8_t high;           // lightest unsaturated pixel, or 0 when none
-        std::uint8_t highSaturated;  // lightest pixel
-        std::uint8_t saturatedCount;
+    // Per block, its darkest pixel, its lightest unsaturated one (0 when none) and its
+    // lightest, in rows of levelStride blocks: a row starts with a copy of its first block
+    // and ends with copies of its last, so that sixteen neighbours at a time read no
+    // block of another row and the edge blocks count once.
+    // Scratch levels, written in full before they are read.
+    using Scratch = std::vector<std::uint8_t, Common::DefaultInitAllocator<std::uint8_t>>;
+    struct Levels {
+        // The three levels one after the other, size() blocks each.
+        Scratch bytes;
+        void resize(std::size_t blocks) { bytes.resize(3 * blocks); }
+        std::size_t size() const { return bytes.size() / 3; }
+        std::uint8_t* low() { return bytes.data(); }
+        std::uint8_t* high() { return bytes.data() + size(); }
+        std::uint8_t* highSaturated() { return bytes.data() + 2 * size(); }
     };
-    std::vector<Range> blocks;
+    int levelStride = 0;
+    Levels blocks;
     // Per block, the levels of the blocks left and right of it and its own.
-    std::vector<Range> across;
-    std::vector<std::uint8_t> thresholds;
-    std::vector<std::uint8_t> expanded;
+    Levels across;
+    Scratch thresholds;
+    Scratch expanded;
+    bool measureBlocks(const Image::GrayView& frame, int x0, int y0, int x1, int y1, int bh);
+    void padBlockRows(int bw, int bh);
+    void widenAcross(int bw, int bh);
+    void thresholdBlocks(int bw, int bh, int blockContrast, int windowThreshold);
+    void classify(const Image::GrayView& frame, int x0, int y0, int x1, int y1, bool inverted, std::uint8_t* mono);
     // The latest window and, per pixel of it, whether a glare is near.
     int left = 0, top = 0, right = 0, bottom = 0;
     bool glare = false;
