@@ -1,5 +1,5 @@
-// A mode message whose correction took every check word it has, confirmed by the data's
-// check words or refused.
+// A mode message whose correction took every check word it has, or solved around a glare
+// with one check word over, confirmed by the data's check words or refused.
 #include <cstdint>
 #include <memory>
 #include <ostream>
