@@ -579,13 +579,19 @@ std::unique_ptr<BitCyclicArray> removeStuffedBits(const std::vector<int>& words,
 
 // A mode message that names more data codewords than were written makes the symbol's
 // own codeword pass too, its first check words taken for data: every block of the code
-// with fewer check words holds it. A block that is also a codeword with one check word
-// more is so taken (the symbol's own blocks are that but once in as many as the field
-// has elements).
-bool alsoCodewordWithOneCheckMore(const std::vector<int>& words, int checkWords, GenericGF& field) {
-    if (checkWords + 1 >= static_cast<int>(words.size())) return false;
+// with fewer check words holds it. A block that is also a codeword with `more` check
+// words more is so taken (the symbol's own blocks are that but once in as many as the
+// field has elements, to the power `more`).
+bool alsoCodewordWithChecksMore(const std::vector<int>& words, int checkWords, int more, GenericGF& field) {
+    if (checkWords + more >= static_cast<int>(words.size())) return false;
     const Aztec::ReedSolomon::GenericGFPoly block(&field, words);
-    return block.evaluateAt(field.exp(checkWords + 1)) == 0;
+    for (int k = 1; k <= more; ++k)
+        if (block.evaluateAt(field.exp(checkWords + k)) != 0) return false;
+    return true;
+}
+
+bool alsoCodewordWithOneCheckMore(const std::vector<int>& words, int checkWords, GenericGF& field) {
+    return alsoCodewordWithChecksMore(words, checkWords, 1, field);
 }
 
 // A mode message whose correction left no check word over may be another than the one
@@ -594,6 +600,14 @@ bool alsoCodewordWithOneCheckMore(const std::vector<int>& words, int checkWords,
 // naming too many data codewords gives).
 bool dataConfirmsMode(const std::vector<int>& words, int checkWords, int corrected, GenericGF& field) {
     return std::int64_t{2} * corrected < checkWords && !alsoCodewordWithOneCheckMore(words, checkWords, field);
+}
+
+// With one check word of its own over, a wrong message is already rarer: its data must
+// have check words of its own, decode within them and be no codeword with two check words
+// more. (One more alone would refuse every frame of a symbol whose own block is that, once
+// in as many as the field has elements.)
+bool dataConfirmsModeWithOneCheckOver(const std::vector<int>& words, int checkWords, GenericGF& field) {
+    return checkWords > 0 && !alsoCodewordWithChecksMore(words, checkWords, 2, field);
 }
 
 // Runs a decoding step; a block the code cannot decode (or a codeword outside the field)
@@ -639,6 +653,8 @@ std::unique_ptr<BitCyclicArray> AztecDecoder::correctAztecData(BitCyclicArray* r
     if (checkWords > 0 && std::int64_t{2} * corrected > checkWords)
         throw Aztec::ReedSolomon::ReedSolomonException("More corrections than the check words vouch for");
     if (barcode->modeWithoutSpare && !dataConfirmsMode(words, checkWords, corrected, *dataField(b)))
+        throw Aztec::ReedSolomon::ReedSolomonException("A mode message that the data does not confirm");
+    if (barcode->modeOneCheckOver && !dataConfirmsModeWithOneCheckOver(words, checkWords, *dataField(b)))
         throw Aztec::ReedSolomon::ReedSolomonException("A mode message that the data does not confirm");
     errors = corrected;
     return removeStuffedBits(words, d, b, dataBits);

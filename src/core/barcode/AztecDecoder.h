@@ -42,9 +42,9 @@ public:
                                                const Common::BitCyclicArray& unknown, int& erasedWords);
     // The same, also finding up to maxWrongWords known words read wrong (the glare's rim
     // turns dark modules light). With maxWrongWords > 0 one check word beyond the unique
-    // decoding confirms the message (the data's check words confirm the rest), so up to
-    // all but one check words may be erased; wrongWords tells how many known words it
-    // repaired.
+    // decoding confirms the message (the data's check words confirm the rest:
+    // BarCode::modeOneCheckOver), so up to all but one check words may be erased;
+    // wrongWords tells how many known words it repaired.
     static bool processBullsEyeDataWithUnknown(BarCode* barcode, const Common::BitCyclicArray& ring,
                                                const Common::BitCyclicArray& unknown, int maxWrongWords,
                                                int& erasedWords, int& wrongWords);

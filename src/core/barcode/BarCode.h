@@ -54,6 +54,10 @@ public:
     // full-range message): none was left over to confirm it, so only the data's check
     // words can.
     bool modeWithoutSpare = false;
+    // The mode message was solved around a glare with one check word over its erased and
+    // repaired words: that one agreeing is thin evidence, so the data's check words must
+    // confirm the message too (they refute one that names several data codewords too many).
+    bool modeOneCheckOver = false;
 
     int B() const { return codewordBits; }
     int C_w() const { return codewordCount; }

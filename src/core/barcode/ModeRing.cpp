@@ -34,6 +34,15 @@ bool confirmedByDataOnly(const BarCode& barcode, int corrections, const ModeRing
     return noCheckWordSpare(barcode, corrections) || (acceptance.leftToData && corrections > 0);
 }
 
+// A message solved around a glare with one check word over its erased and repaired words
+// can be another than the one written, naming too many data codewords: the data's own
+// check words then pass too (a block of the symbol's code is one of every code with fewer
+// check words), so the data must confirm it.
+bool solvedWithOneCheckOver(const BarCode& barcode, int erased, int wrong) {
+    const int checks = barcode.subtype == Compact ? 5 : 6;
+    return checks - erased - 2 * wrong <= 1;
+}
+
 // A sample beyond the frame is as light as a pixel can be: taken as it reads, it would
 // pull every threshold far above the ring and turn every other sample dark.
 std::uint32_t level(std::uint32_t sample) { return std::min<std::uint32_t>(sample, 255); }
@@ -163,6 +172,7 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples,
             (t < firstOuterThreshold || corrections == 0)) {
             barcode.modeCorrections = corrections;
             barcode.modeWithoutSpare = confirmedByDataOnly(barcode, corrections, acceptance);
+            barcode.modeOneCheckOver = false;
             return true;
         }
     }
@@ -176,6 +186,7 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples,
             if (AztecDecoder::processRuneRing(&barcode, &ring)) {
                 barcode.modeCorrections = 0;
                 barcode.modeWithoutSpare = false;
+                barcode.modeOneCheckOver = false;
                 return true;
             }
         }
@@ -190,6 +201,7 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples,
         if (AztecDecoder::processBullsEyeData(&barcode, &ring, false, corrections) && taken(barcode, acceptance)) {
             barcode.modeCorrections = corrections;
             barcode.modeWithoutSpare = confirmedByDataOnly(barcode, corrections, acceptance);
+            barcode.modeOneCheckOver = false;
             return true;
         }
     }
@@ -241,6 +253,7 @@ bool ModeRing::solveLeavingDataToConfirm(BarCode& barcode, const std::vector<std
         if (AztecDecoder::processBullsEyeDataLeftToData(&barcode, ring, unknown, erased) && taken(barcode, acceptance)) {
             barcode.modeCorrections = erased;
             barcode.modeWithoutSpare = true;
+            barcode.modeOneCheckOver = false;
             return true;
         }
     }
@@ -261,6 +274,7 @@ bool ModeRing::solveAroundGlare(BarCode& barcode, const std::vector<std::uint32_
             // Tried on so many placings and sides, a message solved with a check word or two
             // to spare can be a chance one too.
             barcode.modeWithoutSpare = acceptance.leftToData;
+            barcode.modeOneCheckOver = solvedWithOneCheckOver(barcode, erased, wrong);
             return true;
         }
     }

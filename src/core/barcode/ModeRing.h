@@ -55,6 +55,8 @@ public:
     // Known words a glare's ring may have read wrong besides its unknown ones.
     static constexpr int kGlareWrongWords = 2;
     // One pass of readAroundGlare: the given bits unknown, up to wrongWords known ones wrong.
+    // A message solved with one check word over its erased and repaired words is marked for
+    // the data to confirm too (modeOneCheckOver).
     static bool solveAroundGlare(BarCode& barcode, const std::vector<std::uint32_t>& samples, std::uint32_t lo,
                                  std::uint32_t hi, const Common::BitCyclicArray& unknown, int wrongWords,
                                  const Acceptance& acceptance);
