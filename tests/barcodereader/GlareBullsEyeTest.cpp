@@ -146,10 +146,7 @@ class GlareOverCentre : public ::testing::TestWithParam<GlareFrame> {};
 // left the search's places two modules off it, where the mode message read as a compact
 // one or not at all.
 TEST_P(GlareOverCentre, CameraFrameReads) {
-    const GlareFrame& g = GetParam();
-    const kavtest::CameraReading reading = kavtest::readCamera(kavtest::render(g));
-    EXPECT_EQ(reading.stage, 2) << reading.status;
-    EXPECT_EQ(reading.payload, kavtest::payloadOf(g));
+    EXPECT_TRUE(kavtest::readsItsPayload(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

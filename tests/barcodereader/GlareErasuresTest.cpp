@@ -27,10 +27,7 @@ class GlareOverSymbol : public ::testing::TestWithParam<GlareFrame> {};
 // check words repair as errors, or it lies over the bull's-eye, whose corners it pulled a
 // module or two off the symbol, so that the grid sampled beside the modules.
 TEST_P(GlareOverSymbol, CameraFrameReads) {
-    const GlareFrame& g = GetParam();
-    const kavtest::CameraReading reading = kavtest::readCamera(kavtest::render(g));
-    EXPECT_EQ(reading.stage, 2) << reading.status;
-    EXPECT_EQ(reading.payload, kavtest::payloadOf(g));
+    EXPECT_TRUE(kavtest::readsItsPayload(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,7 +5,6 @@
 
 #include "core/barcode/ImageProcessor.h"
 #include "core/image/GrayBuf.h"
-#include "support/ZintSymbol.h"
 
 namespace kavtest {
 
@@ -14,17 +13,21 @@ std::string payloadOf(const GlareFrame& g) { return "glare " + std::to_string(g.
 Frame render(const GlareFrame& g) {
     AztecOptions options;
     options.size = g.zintSize;
-    const ZintSymbol symbol = encodeAztec(payloadOf(g), options);
     FrameOptions o;
     o.rotation = g.rotation;
     o.blur = 0.5;
     o.noise = 3.0;
     o.seed = 7;
-    const double d = g.distance * symbol.size;
-    o.glareU = d * std::cos(g.direction * M_PI / 180.0);
-    o.glareV = d * std::sin(g.direction * M_PI / 180.0);
-    o.glareRadius = glareRadiusFor(symbol, g.share);
-    return renderFrame(symbol, o);
+    return renderUnderGlare(encodeAztec(payloadOf(g), options), o, g.share, g.direction, g.distance);
+}
+
+Frame renderUnderGlare(const ZintSymbol& symbol, FrameOptions options, double share, double direction,
+                       double distance) {
+    const double d = distance * symbol.size;
+    options.glareU = d * std::cos(direction * M_PI / 180.0);
+    options.glareV = d * std::sin(direction * M_PI / 180.0);
+    options.glareRadius = glareRadiusFor(symbol, share);
+    return renderFrame(symbol, options);
 }
 
 CameraReading readCamera(const Frame& frame) {
@@ -34,6 +37,13 @@ CameraReading readCamera(const Frame& frame) {
     reading.stage = processor.readAztecCamera(std::move(image), reading.status);
     reading.payload = processor.getMessageString();
     return reading;
+}
+
+::testing::AssertionResult readsItsPayload(const GlareFrame& g) {
+    const CameraReading reading = readCamera(render(g));
+    if (reading.stage == 2 && reading.payload == payloadOf(g)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "stage " << reading.stage << " payload \"" << reading.payload
+                                         << "\" status " << reading.status;
 }
 
 }  // namespace kavtest

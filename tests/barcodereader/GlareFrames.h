@@ -3,7 +3,10 @@
 #include <ostream>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "support/FrameSynthesizer.h"
+#include "support/ZintSymbol.h"
 
 namespace kavtest {
 
@@ -22,6 +25,12 @@ inline void PrintTo(const GlareFrame& g, std::ostream* os) { *os << g.name; }
 std::string payloadOf(const GlareFrame& g);
 Frame render(const GlareFrame& g);
 
+// The symbol rendered with `options` under a saturated soft disc over `share` of its
+// area, centred `distance` symbol sides from the symbol's centre towards `direction`
+// degrees.
+Frame renderUnderGlare(const ZintSymbol& symbol, FrameOptions options, double share, double direction,
+                       double distance);
+
 // The camera pipeline's stage and payload on the frame.
 struct CameraReading {
     int stage;
@@ -29,5 +38,8 @@ struct CameraReading {
     std::string payload;
 };
 CameraReading readCamera(const Frame& frame);
+
+// Passes where the camera pipeline reads the frame's own payload.
+::testing::AssertionResult readsItsPayload(const GlareFrame& g);
 
 }  // namespace kavtest

@@ -4,7 +4,6 @@
 // confirms the message or nothing is read; a wrong payload never is.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -34,18 +33,13 @@ void PrintTo(const GuardedFrame& g, std::ostream* os) { *os << g.name; }
 kavtest::Frame render(const GuardedFrame& g) {
     kavtest::AztecOptions options;
     options.size = g.zintSize;
-    const kavtest::ZintSymbol symbol = kavtest::encodeAztec(g.text, options);
     kavtest::FrameOptions o;
     o.moduleSize = g.moduleSize;
     o.rotation = g.rotation;
     o.blur = 0.5;
     o.noise = 3.0;
     o.seed = g.seed;
-    const double d = g.distance * symbol.size;
-    o.glareU = d * std::cos(g.direction * M_PI / 180.0);
-    o.glareV = d * std::sin(g.direction * M_PI / 180.0);
-    o.glareRadius = kavtest::glareRadiusFor(symbol, g.share);
-    return kavtest::renderFrame(symbol, o);
+    return kavtest::renderUnderGlare(kavtest::encodeAztec(g.text, options), o, g.share, g.direction, g.distance);
 }
 
 class GlareModeGuard : public ::testing::TestWithParam<GuardedFrame> {};

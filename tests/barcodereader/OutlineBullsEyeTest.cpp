@@ -50,10 +50,7 @@ class GlareOverBullsEye : public ::testing::TestWithParam<GlareFrame> {};
 // read through the outline with check words to spare, is not left to the data, which
 // would refuse it.
 TEST_P(GlareOverBullsEye, CameraFrameReads) {
-    const GlareFrame& g = GetParam();
-    const kavtest::CameraReading reading = kavtest::readCamera(kavtest::render(g));
-    EXPECT_EQ(reading.stage, 2) << reading.status;
-    EXPECT_EQ(reading.payload, kavtest::payloadOf(g));
+    EXPECT_TRUE(kavtest::readsItsPayload(GetParam()));
 }
 
 // A place off by more than a module, with its module size a sixth too small and its turn
