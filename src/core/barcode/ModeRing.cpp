@@ -18,6 +18,14 @@ namespace {
 // match by chance); the search goes on as if it had not been read.
 bool dataFitsLayers(const BarCode& barcode) { return barcode.dataCodewords <= barcode.C_w(); }
 
+// Notes in the record how its mode message was taken.
+bool tookMode(BarCode& barcode, int corrections, bool withoutSpare, bool oneCheckOver) {
+    barcode.modeCorrections = corrections;
+    barcode.modeWithoutSpare = withoutSpare;
+    barcode.modeOneCheckOver = oneCheckOver;
+    return true;
+}
+
 bool taken(const BarCode& barcode, const ModeRing::Acceptance& acceptance) {
     return dataFitsLayers(barcode) && (acceptance.side == 0 || barcode.SS() == acceptance.side);
 }
@@ -127,10 +135,6 @@ void ModeRing::bits(const std::vector<std::uint32_t>& samples, float fraction, C
 
 // The extremes of the ring without its saturated samples (a glare, the frame's outside),
 // which read light at any threshold; false unless most samples are unsaturated and differ.
-bool ModeRing::unsaturatedExtremes(const std::vector<std::uint32_t>& samples, std::uint32_t& lo, std::uint32_t& hi) {
-    return unsaturatedExtremes(samples, lo, hi, false);
-}
-
 // Left to the data to confirm, a ring half washed out still has its extremes in the other half.
 bool ModeRing::unsaturatedExtremes(const std::vector<std::uint32_t>& samples, std::uint32_t& lo, std::uint32_t& hi,
                                    bool halfWillDo) {
@@ -170,10 +174,7 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples,
         int corrections = 0;
         if (AztecDecoder::processBullsEyeData(&barcode, &ring, false, corrections) && taken(barcode, acceptance) &&
             (t < firstOuterThreshold || corrections == 0)) {
-            barcode.modeCorrections = corrections;
-            barcode.modeWithoutSpare = confirmedByDataOnly(barcode, corrections, acceptance);
-            barcode.modeOneCheckOver = false;
-            return true;
+            return tookMode(barcode, corrections, confirmedByDataOnly(barcode, corrections, acceptance), false);
         }
     }
     // No mode message: a compact ring may be a rune, whose ring is all there is.
@@ -184,10 +185,7 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples,
             if (!cornersOrient(corners, threshold)) continue;
             thresholdBits(samples, threshold, ring);
             if (AztecDecoder::processRuneRing(&barcode, &ring)) {
-                barcode.modeCorrections = 0;
-                barcode.modeWithoutSpare = false;
-                barcode.modeOneCheckOver = false;
-                return true;
+                return tookMode(barcode, 0, false, false);
             }
         }
     // A glare over part of the ring lifts its lightest sample above the light modules:
@@ -199,10 +197,7 @@ bool ModeRing::read(BarCode& barcode, const std::vector<std::uint32_t>& samples,
         thresholdBits(samples, lo, hi, thresholds[t], ring);
         int corrections = 0;
         if (AztecDecoder::processBullsEyeData(&barcode, &ring, false, corrections) && taken(barcode, acceptance)) {
-            barcode.modeCorrections = corrections;
-            barcode.modeWithoutSpare = confirmedByDataOnly(barcode, corrections, acceptance);
-            barcode.modeOneCheckOver = false;
-            return true;
+            return tookMode(barcode, corrections, confirmedByDataOnly(barcode, corrections, acceptance), false);
         }
     }
     return readAroundGlare(barcode, samples, lo, hi, acceptance);
@@ -251,10 +246,7 @@ bool ModeRing::solveLeavingDataToConfirm(BarCode& barcode, const std::vector<std
         thresholdBits(samples, lo, hi, thresholds[t], ring);
         int erased = 0;
         if (AztecDecoder::processBullsEyeDataLeftToData(&barcode, ring, unknown, erased) && taken(barcode, acceptance)) {
-            barcode.modeCorrections = erased;
-            barcode.modeWithoutSpare = true;
-            barcode.modeOneCheckOver = false;
-            return true;
+            return tookMode(barcode, erased, true, false);
         }
     }
     return false;
@@ -270,12 +262,10 @@ bool ModeRing::solveAroundGlare(BarCode& barcode, const std::vector<std::uint32_
         int wrong = 0;
         if (AztecDecoder::processBullsEyeDataWithUnknown(&barcode, ring, unknown, wrongWords, erased, wrong) &&
             taken(barcode, acceptance)) {
-            barcode.modeCorrections = erased + wrong;
             // Tried on so many placings and sides, a message solved with a check word or two
             // to spare can be a chance one too.
-            barcode.modeWithoutSpare = acceptance.leftToData;
-            barcode.modeOneCheckOver = solvedWithOneCheckOver(barcode, erased, wrong);
-            return true;
+            return tookMode(barcode, erased + wrong, acceptance.leftToData,
+                            solvedWithOneCheckOver(barcode, erased, wrong));
         }
     }
     return false;

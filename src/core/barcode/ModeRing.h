@@ -66,7 +66,6 @@ public:
     static bool solveLeavingDataToConfirm(BarCode& barcode, const std::vector<std::uint32_t>& samples,
                                           std::uint32_t lo, std::uint32_t hi, const Common::BitCyclicArray& unknown,
                                           const Acceptance& acceptance);
-    static bool unsaturatedExtremes(const std::vector<std::uint32_t>& samples, std::uint32_t& lo, std::uint32_t& hi);
     static bool unsaturatedExtremes(const std::vector<std::uint32_t>& samples, std::uint32_t& lo, std::uint32_t& hi,
                                     bool halfWillDo);
 };

@@ -6,6 +6,7 @@
 
 #include "core/barcode/BarCode.h"
 #include "core/barcode/ModuleSampler.h"
+#include "core/barcode/SampleMapping.h"
 #include "core/barcode/SymbolOutline.h"
 #include "core/math/LinearAlgebra.h"
 
@@ -162,6 +163,7 @@ std::vector<OutlineBullsEye::Fit> OutlineBullsEye::fits(const Image::GrayView& f
             const Math::Transformation symbol = Math::LinearAlgebra::calc4PointsTransformation(
                 PointF(-h, -h), PointF(h, -h), PointF(h, h), PointF(-h, h), (*outline)[0], (*outline)[1],
                 (*outline)[2], (*outline)[3]);
+            if (!SampleMapping::allFinite(symbol)) continue;  // a degenerate outline
             Fit fit{{}, PointF(), form, side};
             const std::array<PointF, 4> modules = {PointF(-k, -k), PointF(k, -k), PointF(k, k), PointF(-k, k)};
             for (std::size_t i = 0; i < 4; ++i) symbol.transform(&modules[i], &fit.corners[i]);
