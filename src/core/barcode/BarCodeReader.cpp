@@ -863,10 +863,8 @@ std::unique_ptr<std::vector<std::uint8_t>> BarCodeReader::resampleFromBullsEye(
     auto better = [&](const Math::Transformation& m,
                       bool extraTrial) -> std::unique_ptr<std::vector<std::uint8_t>> {
         sampling.mapping = m;
-        const PointF origin(m.c2, m.c5);
         if (fromMapping) {
-            ReferenceGrid::crossingsFromMapping(barcode, sampling.mapping);
-            barcode.referenceGrid[10][10] = origin;
+            ReferenceGrid::crossingsAndCentreFromMapping(barcode, sampling.mapping);
         } else {
             grid.track(barcode, sampling, frame);
         }

@@ -77,9 +77,7 @@ std::unique_ptr<std::vector<std::uint8_t>> readThroughOutline(BarCodeReader& rea
     const double h = n / 2.0;
     reader.setTransform(Math::PointF(-h, -h), Math::PointF(h, -h), Math::PointF(h, h), Math::PointF(-h, h),
                         outline[0], outline[1], outline[2], outline[3]);
-    const Math::Transformation& mapping = reader.getSampling().mapping;
-    ReferenceGrid::crossingsFromMapping(barcode, mapping);
-    barcode.referenceGrid[10][10] = Math::PointF(mapping.c2, mapping.c5);
+    ReferenceGrid::crossingsAndCentreFromMapping(barcode, reader.getSampling().mapping);
     Image::GrayBuf modules;
     const std::unique_ptr<ModuleGrid> decided = reader.sampleGrid(barcode, modules);
     if (!decided) return nullptr;

@@ -210,6 +210,11 @@ void ReferenceGrid::crossingsFromMapping(BarCode& record, const Math::Transforma
     crossing(-16, 16, g[9][11]);
 }
 
+void ReferenceGrid::crossingsAndCentreFromMapping(BarCode& record, const Math::Transformation& mapping) {
+    crossingsFromMapping(record, mapping);
+    record.referenceGrid[10][10] = PointF(mapping.c2, mapping.c5);
+}
+
 std::optional<double> ReferenceGrid::clippedPhase(SampleMapping& sampling, int u, int v, bool vertical,
                                                  double extent, const std::int16_t* lines) {
     // Samples e = -40 … 40 lie at along + e / 5.

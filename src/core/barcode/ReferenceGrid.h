@@ -44,6 +44,8 @@ public:
     static void findReferenceGridCell(BarCode& record, int ix, int iy, int dx, int dy);
     // The centre and the eight crossings around it through the mapping.
     static void crossingsFromMapping(BarCode& record, const Math::Transformation& mapping);
+    // The same with the centre where the mapping puts it.
+    static void crossingsAndCentreFromMapping(BarCode& record, const Math::Transformation& mapping);
 
     // One more full-range run from the bull's-eye mapping in `sampling`: the crossings
     // of the record's grid; false for grids no symbol has.
