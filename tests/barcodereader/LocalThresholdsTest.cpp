@@ -145,6 +145,12 @@ TEST(LitModules, RingsUnderAGlareAreMirrored) {
         return right;
     };
     EXPECT_LT(ringsRight(), 81);
+    // A centre far off or not a number mirrors nothing (and is no overflow).
+    const std::vector<std::uint8_t> before = mono;
+    for (double c : {std::nan(""), 1e300, -1e300, 4e9}) {
+        local.mirrorOverGlare(view, c, c, mono.data());
+        EXPECT_EQ(before, mono) << c;
+    }
     local.mirrorOverGlare(view, 159.5, 119.5, mono.data());
     EXPECT_EQ(ringsRight(), 81);
 }

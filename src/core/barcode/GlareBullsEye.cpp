@@ -169,9 +169,10 @@ void sampleModules(const InterpolatedGreys& greys, const ModuleTerms& terms, int
 double contrastOf(const Image::GrayView& frame, bool inverted, int reach, const GlareBullsEye::Corners& corners,
                   int k, bool spreadSamples, bool balanced) {
     const int side = 2 * reach + 1;
-    // Only the modules that the pairs read are sampled, and only they are read.
+    // Only the modules that the pairs read are sampled, and only they are read; a module
+    // left unsampled reads as not clear.
     std::array<double, 13 * 13> g;
-    std::array<bool, 13 * 13> clear;
+    std::array<bool, 13 * 13> clear{};
     const std::size_t points = spreadSamples ? offsets.size() : 1;
     const BullsEyeFit::SquareMapping square(corners);
     const ModuleTerms terms(square, k, reach, points);

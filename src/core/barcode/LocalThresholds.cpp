@@ -235,12 +235,9 @@ bool LocalThresholds::binarise(const Image::GrayView& frame, int x0, int y0, int
         high = maximum(high, load(blocks.high() + i));
         highSaturated = maximum(highSaturated, load(blocks.highSaturated() + i));
     }
-    low = foldWords(low, minimum);
-    high = foldWords(high, maximum);
-    highSaturated = foldWords(highSaturated, maximum);
-    const int windowLow = std::min(lowByteOf(low, 0), lowByteOf(low, 1));
-    const int windowHigh = std::max(lowByteOf(high, 0), lowByteOf(high, 1));
-    const int windowHighSaturated = std::max(lowByteOf(highSaturated, 0), lowByteOf(highSaturated, 1));
+    const int windowLow = foldAll(low, minimum);
+    const int windowHigh = foldAll(high, maximum);
+    const int windowHighSaturated = foldAll(highSaturated, maximum);
     // A neighbourhood with less contrast than a quarter of the window's holds one level.
     const int windowLight = lightest(windowLow, windowHigh, windowHighSaturated, 16);
     if (windowLight - windowLow < minimumContrast) return false;
@@ -484,7 +481,13 @@ std::vector<std::uint8_t> nearGlareAlongRows(const Image::GrayView& frame, int l
 std::vector<long> mirroredPositions(double centre, int origin, int size) {
     std::vector<long> mirrored(static_cast<std::size_t>(size));
     for (int i = 0; i < size; ++i) {
-        const long m = PixelCoordinates::roundHalfAway(2.0 * centre - (origin + i)) - origin;
+        // A centre far off (or not a number) mirrors nothing into the window.
+        const double position = 2.0 * centre - (origin + i);
+        if (!(position > -1e9 && position < 1e9)) {
+            mirrored[static_cast<std::size_t>(i)] = -1;
+            continue;
+        }
+        const long m = PixelCoordinates::roundHalfAway(position) - origin;
         mirrored[static_cast<std::size_t>(i)] = m >= 0 && m < size ? m : -1;
     }
     return mirrored;
